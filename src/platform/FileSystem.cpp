@@ -1,0 +1,34 @@
+#include "FileSystem.h"
+
+namespace platform {
+
+QString toLocalPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return path;
+#else
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p;
+#endif
+}
+
+QString fileResultText(int code)
+{
+    switch (code) {
+    case FileResult::Success:
+        return QStringLiteral("The operation completed successfully.");
+    case FileResult::FileNotFound:
+        return QStringLiteral("The system cannot find the file specified.");
+    case FileResult::PathNotFound:
+        return QStringLiteral("The system cannot find the path specified.");
+    case FileResult::AccessDenied:
+        return QStringLiteral("Access is denied.");
+    case FileResult::FileExists:
+        return QStringLiteral("The file exists.");
+    default:
+        return QStringLiteral("Function failed during execution.");
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Win32-style error codes of the file operations.
+namespace FileResult {
+constexpr int Success = 0;
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
+constexpr int AccessDenied = 5;
+constexpr int FileExists = 80;
+constexpr int Failed = 1627;
+} // namespace FileResult
+
+// The program builds paths the Windows way (folders end with a backslash). Elsewhere a backslash is a
+// separator too, so these turn it into '/'; on Windows the path is returned as it is.
+QString toLocalPath(const QString &path);
+
+// True when a listing of pattern (a path whose last part may hold the wildcards * and ?) finds at least
+// one file or folder; hidden files do not count. Never fails: any error reads as false.
+bool FileExists(const QString &pattern);
+
+// Shell folders the program asks for.
+constexpr int CSIDL_PERSONAL = 5; // the user's documents folder
+constexpr int CSIDL_PROGRAM_FILES = 38; // the program files folder (the install prefix elsewhere)
+// The folder (not created) with a trailing separator; empty when it cannot be resolved.
+QString GetSpecialFolder(int csidl);
+
+// Copies source over destination (unless failIfExists). The destination is replaced atomically, and a
+// read-only destination is refused with AccessDenied. Returns a FileResult code.
+int copyFile(const QString &source, const QString &destination, bool failIfExists = false);
+
+// Deletes a file. A read-only file (on Windows the attribute; elsewhere a file without any write
+// permission bit) is refused with AccessDenied, whoever runs the program. Returns a FileResult code.
+int deleteFile(const QString &path);
+
+// True for a file that counts as read-only (see deleteFile).
+bool isReadOnly(const QString &path);
+
+// The system's text of a FileResult code ("Access is denied." ...).
+QString fileResultText(int code);
+
+} // namespace platform

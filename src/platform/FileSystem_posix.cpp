@@ -1,0 +1,105 @@
+#include "AtomicFile.h"
+#include "FileSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#ifndef QZ_INSTALL_PREFIX
+#define QZ_INSTALL_PREFIX "/usr/local"
+#endif
+
+namespace platform {
+
+namespace {
+
+bool hasWildcards(const QString &name)
+{
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+// The stored mode bits only: the "user" bits follow the effective user, and root may write anything.
+constexpr QFile::Permissions kAnyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+
+} // namespace
+
+bool FileExists(const QString &pattern)
+{
+    const QString path = toLocalPath(pattern);
+    if (path.isEmpty())
+        return false;
+    if (path.endsWith(QLatin1Char('/'))) // a folder named with its trailing separator
+        return QFileInfo(path).isDir();
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (!hasWildcards(name))
+        return info.exists() && !info.isHidden();
+    const QDir dir = info.dir();
+    if (!dir.exists())
+        return false;
+    // To Windows a final ".*" also matches names without a dot ("*.*" is everything).
+    QStringList filters {name};
+    if (name.endsWith(QLatin1String(".*")))
+        filters << name.chopped(2);
+    const QStringList found
+        = dir.entryList(filters, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::CaseSensitive);
+    return !found.isEmpty();
+}
+
+QString GetSpecialFolder(int csidl)
+{
+    QString folder;
+    if (csidl == CSIDL_PERSONAL)
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    else if (csidl == CSIDL_PROGRAM_FILES)
+        folder = QStringLiteral(QZ_INSTALL_PREFIX);
+    if (folder.isEmpty())
+        return QString();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+bool isReadOnly(const QString &path)
+{
+    const QFileInfo info(toLocalPath(path));
+    return info.exists() && !(info.permissions() & kAnyWrite);
+}
+
+int copyFile(const QString &source, const QString &destination, bool failIfExists)
+{
+    QFile in(toLocalPath(source));
+    if (!in.exists())
+        return FileResult::FileNotFound;
+    const QFileInfo dest(toLocalPath(destination));
+    if (dest.exists()) {
+        if (failIfExists)
+            return FileResult::FileExists;
+        if (dest.isDir() || isReadOnly(destination))
+            return FileResult::AccessDenied;
+    }
+    if (!dest.dir().exists())
+        return FileResult::PathNotFound;
+    if (!in.open(QIODevice::ReadOnly))
+        return FileResult::AccessDenied;
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFile::NoError)
+        return FileResult::Failed;
+    if (!writeFileAtomically(dest.filePath(), bytes))
+        return FileResult::AccessDenied;
+    QFile::setPermissions(dest.filePath(), in.permissions());
+    return FileResult::Success;
+}
+
+int deleteFile(const QString &path)
+{
+    const QFileInfo info(toLocalPath(path));
+    if (!info.exists() && !info.isSymLink())
+        return info.dir().exists() ? FileResult::FileNotFound : FileResult::PathNotFound;
+    if (info.isDir() || isReadOnly(path))
+        return FileResult::AccessDenied;
+    return QFile::remove(info.filePath()) ? FileResult::Success : FileResult::AccessDenied;
+}
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#include "PrivateProfile.h"
+
+#include <QDir>
+
+#include <vector>
+#include <windows.h>
+
+namespace platform {
+
+int readProfileString(const QString &section, const QString &key, const QString &defaultValue,
+                      QString *result, int size, const QString &path)
+{
+    std::vector<wchar_t> buffer(size_t(qMax(size, 1)), L'\0');
+    const DWORD copied = GetPrivateProfileStringW(
+        section.toStdWString().c_str(), key.toStdWString().c_str(), defaultValue.toStdWString().c_str(),
+        buffer.data(), DWORD(buffer.size()), QDir::toNativeSeparators(path).toStdWString().c_str());
+    if (result)
+        *result = QString::fromWCharArray(buffer.data(), int(copied));
+    return int(copied);
+}
+
+int writeProfileString(const QString &section, const QString &key, const QString &value, const QString &path)
+{
+    return WritePrivateProfileStringW(section.toStdWString().c_str(), key.toStdWString().c_str(),
+                                      value.toStdWString().c_str(),
+                                      QDir::toNativeSeparators(path).toStdWString().c_str())
+        ? 1
+        : 0;
+}
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#include "Process.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+namespace platform {
+
+RunResult RunAndWait(const QString &commandLine, const QString &workingDirectory)
+{
+    RunResult result;
+    QStringList items = splitCommandLine(commandLine);
+    if (items.isEmpty()) {
+        result.error = QStringLiteral("The command line names no program.");
+        return result;
+    }
+
+    // Command lines stored by the Windows version use backslashes; keep a path that exists as it is (a
+    // backslash is a valid file name character here), otherwise read them as separators.
+    QString program = items.takeFirst();
+    if (!QFileInfo::exists(program) && program.contains(u'\\'))
+        program.replace(u'\\', u'/');
+
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(items);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    // Nobody reads the child's output while we wait: let it go where ours goes instead of filling a pipe.
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        result.error = QStringLiteral("Cannot start \"%1\": %2").arg(program, process.errorString());
+        return result;
+    }
+    result.started = true;
+
+    // No time limit: the user may spend as long as they like in an installer.
+    process.waitForFinished(-1);
+    if (process.exitStatus() == QProcess::CrashExit) {
+        result.error = QStringLiteral("\"%1\" crashed: %2").arg(program, process.errorString());
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    return result;
+}
+
+} // namespace platform
