@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+class Registry;
+class UserServices;
+} // namespace platform
+
+// The product's names, as every message and file uses them.
+namespace Product {
+inline const QString Name = QStringLiteral("Quandrivol");
+inline const QString Version = QStringLiteral("5.0.1");
+// The caption of the program's own message boxes and main window.
+inline const QString AppTitle = QStringLiteral("Quandrivol Zuza");
+inline const QString DefaultWebSite = QStringLiteral("www.orlenquist.example");
+inline const QString DefaultSupportEmail = QStringLiteral("support@orlenquist.example");
+} // namespace Product
+
+// The values that exist once for the whole run, created by main and passed by reference (each test builds
+// its own). Folders end with a separator.
+struct ProgramValues
+{
+    QString DataPath;
+    QString AppPath;
+    QString IniPath;
+    QString BackupPath;
+    QString InstallType; // "Palm", "WM", "BB" or "Win"
+    QString CurrentPassword;
+    bool RestoreDone = false;
+    bool RetrieveDone = false;
+    bool CopyPending = false;
+    int PrintRange = 0;
+    int PrintFormat = 1;
+    bool PrintNewPage = false;
+
+    // Where the error message sends the user for help; settings "SupportWebSite" and "SupportEmail" of the
+    // settings file's "Main" section override them (LoadSupportSettings).
+    QString SupportWebSite = Product::DefaultWebSite;
+    QString SupportEmail = Product::DefaultSupportEmail;
+
+    platform::UserServices *ui = nullptr;
+    platform::Registry *registry = nullptr;
+};

@@ -1,0 +1,136 @@
+#include "FormPosition.h"
+#include "ScriptedUserServices.h"
+#include "Settings.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+class tst_FormPosition : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    ScriptedUserServices *m_ui = nullptr;
+    ProgramValues m_program;
+
+    QString stored(const char *key) { return ReadIni(m_program, "Form", key, "<none>", m_program.IniPath); }
+    void store(const QString &left, const QString &top, const QString &width, const QString &height)
+    {
+        QFile::remove(m_program.IniPath);
+        const QString values[4] = {left, top, width, height};
+        const char *keys[4] = {"Left", "Top", "Width", "Height"};
+        for (int i = 0; i < 4; ++i) {
+            if (!values[i].isNull())
+                QCOMPARE(WriteIni(m_program, "Form", keys[i], values[i], m_program.IniPath), 1);
+        }
+    }
+
+private slots:
+    void init()
+    {
+        m_ui = new ScriptedUserServices;
+        m_program = ProgramValues();
+        m_program.IniPath = m_dir.filePath(QStringLiteral("quandrivolplus.ini"));
+        m_program.ui = m_ui;
+        QFile::remove(m_program.IniPath);
+    }
+    void cleanup()
+    {
+        QString why;
+        QVERIFY2(m_ui->allConsumed(&why), qPrintable(why));
+        delete m_ui;
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    void savedInTwipsAndRestored()
+    {
+        QWidget window;
+        window.setGeometry(100, 80, 640, 420);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const double twips = twipsPerPixel(&window);
+        SaveFormPosition(m_program, &window);
+        QCOMPARE(stored("Left"), QString::number(qRound(window.geometry().x() * twips)));
+        QCOMPARE(stored("Width"), QString::number(qRound(640 * twips)));
+        QCOMPARE(stored("Height"), QString::number(qRound(420 * twips)));
+
+        QWidget other;
+        other.setGeometry(10, 10, 300, 200);
+        other.show();
+        RestoreFormPosition(m_program, &other);
+        QCOMPARE(other.geometry(), window.geometry());
+    }
+
+    void minimizedWindowLeavesTheStoredPosition()
+    {
+        store("1500", "1200", "9000", "6000");
+        QWidget window;
+        window.setGeometry(50, 50, 300, 200);
+        window.showMinimized();
+        QVERIFY(window.isMinimized());
+        SaveFormPosition(m_program, &window);
+        QCOMPARE(stored("Left"), QStringLiteral("1500"));
+        QCOMPARE(stored("Width"), QStringLiteral("9000"));
+    }
+
+    void invalidStoredPositionIsIgnored_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::newRow("nothing stored") << QString() << QString() << QString() << QString();
+        QTest::newRow("left without top") << "1500" << QString() << "9000"
+                                          << "6000";
+        QTest::newRow("not numeric") << "1500"
+                                     << "abc"
+                                     << "9000"
+                                     << "6000";
+        QTest::newRow("zero size") << "1500"
+                                   << "1200"
+                                   << "0"
+                                   << "6000";
+        QTest::newRow("off every screen") << "-900000"
+                                          << "-900000"
+                                          << "9000"
+                                          << "6000";
+        QTest::newRow("absurd number") << "1e300"
+                                       << "1200"
+                                       << "9000"
+                                       << "6000";
+    }
+    void invalidStoredPositionIsIgnored()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, top);
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        store(left, top, width, height);
+        QWidget window;
+        window.setGeometry(60, 70, 320, 240);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect designed = window.geometry();
+        RestoreFormPosition(m_program, &window);
+        QCOMPARE(window.geometry(), designed);
+    }
+
+    void roundsToTheNearestPixel()
+    {
+        QWidget window;
+        const double twips = twipsPerPixel(&window);
+        // 100.4 px and 200.6 px in twips.
+        store(QString::number(100.4 * twips), QString::number(200.6 * twips), QString::number(300 * twips),
+              QString::number(250 * twips));
+        window.show();
+        RestoreFormPosition(m_program, &window);
+        QCOMPARE(window.geometry(), QRect(100, 201, 300, 250));
+    }
+};
+
+QTEST_MAIN(tst_FormPosition)
+#include "tst_formposition.moc"
