@@ -12,7 +12,9 @@ bool writeFileAtomically(const QString &path, const QByteArray &contents, QStrin
             *error = file.errorString();
         return false;
     }
-    if (file.write(contents) != contents.size()) {
+    // The data is buffered: a write that fails (disk full, size limit) shows only at flush, and commit()
+    // would otherwise still put the short file in place of the old one.
+    if (file.write(contents) != contents.size() || !file.flush()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();

@@ -1,10 +1,11 @@
 #include "FileRegistry.h"
 
+#include "AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
@@ -534,9 +535,9 @@ struct FileRegistry::Impl
     {
         if (!QDir().mkpath(directory))
             return QStringLiteral("cannot create the folder \"%1\"").arg(QDir::toNativeSeparators(directory));
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            return file.errorString();
+        QString error;
+        if (!platform::writeFileAtomically(path, bytes, &error))
+            return error;
         return QString();
     }
 

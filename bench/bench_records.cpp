@@ -1,0 +1,182 @@
+// The record store at the record limit: loading and saving a loan file of 16,000 records (a 500-character
+// note on every tenth, about 4.5 MB), and finding records by key at two table sizes.
+
+#include "DataSource1.h"
+#include "DataSourcePrefs1.h"
+#include "FieldDefs.h"
+#include "MakeKey.h"
+#include "ProgramValues.h"
+#include "SyncStatus.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int RecordLimit = 16000;
+
+QString scenarioName(int i)
+{
+    return QStringLiteral("Scenario %1 Lake Cabin").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+QString note()
+{
+    QString text;
+    while (text.size() < 480)
+        text += QStringLiteral("Seller pays 3% closing, \"as is\".\r\nCheck HOA dues & taxes. ");
+    text.truncate(500);
+    return text;
+}
+
+// A data folder holding a loan file of count realistic records and a small preferences file.
+class DataFolder
+{
+public:
+    explicit DataFolder(int count)
+    {
+        BuildFieldDefs(fieldDefs);
+        program.DataPath = dir.path() + QLatin1Char('/');
+        QFile loans(dir.filePath(DataSource1::FileName));
+        loans.open(QIODevice::WriteOnly);
+        loans.write("#CDBID: ZELK\r\n");
+        QFile prefsFile(dir.filePath(DataSourcePrefs1::FileName));
+        prefsFile.open(QIODevice::WriteOnly);
+        prefsFile.write("#CDBID: ZELK\r\n0x00000001,0x0000,\"escrow_tax\",\"3\",\"\",\"\",0,0,0\r\n");
+        prefsFile.close();
+        loans.close();
+
+        DataSource1 table(program, fieldDefs);
+        Recordset &records = table.Records();
+        const QString longNote = note();
+        for (int i = 0; i < count; ++i) {
+            const QString name = scenarioName(i);
+            records.addNew();
+            const QStringList values {QStringLiteral("0x%1").arg(0x00A10000 + i, 8, 16, QLatin1Char('0')),
+                                      i % 7 == 0 ? SyncStatus::StatusModified : SyncStatus::StatusUnchanged,
+                                      MakeKey(name),
+                                      name,
+                                      QStringLiteral("%1.00").arg(150000 + i * 10),
+                                      QStringLiteral("20.00"),
+                                      QStringLiteral("(%)"),
+                                      QStringLiteral("%1.00").arg(120000 + i * 8),
+                                      QStringLiteral("6.875"),
+                                      QStringLiteral("30.00"),
+                                      QStringLiteral("(years)"),
+                                      QStringLiteral("1264.14"),
+                                      QStringLiteral("(monthly)"),
+                                      QString(),
+                                      QStringLiteral("01/15/2024"),
+                                      QStringLiteral("3.00"),
+                                      QStringLiteral("(%)"),
+                                      QStringLiteral("%1.25"),
+                                      QStringLiteral("1200.00"),
+                                      i % 10 == 0 ? longNote : QString(),
+                                      QStringLiteral("1.00"),
+                                      QStringLiteral("US"),
+                                      QStringLiteral("%0.50"),
+                                      QString(),
+                                      QString()};
+            for (int column = 0; column < values.size(); ++column)
+                records.setValue(column, values.at(column));
+            records.update();
+        }
+        records.setSort(QStringLiteral("Key ASC, Name ASC"));
+        DataSourcePrefs1 prefs(program);
+        table.SaveDBs(prefs);
+    }
+
+    qint64 loanFileSize() const { return QFileInfo(dir.filePath(DataSource1::FileName)).size(); }
+
+    QTemporaryDir dir;
+    ProgramValues program;
+    FieldDefs fieldDefs;
+};
+
+DataFolder &fullFolder()
+{
+    static DataFolder folder(RecordLimit);
+    return folder;
+}
+
+// Creating the loan table as start-up does: read, split, check and store every record. Freeing the table
+// again is not part of the load.
+void BM_LoadLoanFile(benchmark::State &state)
+{
+    DataFolder &folder = fullFolder();
+    for (auto _ : state) {
+        auto table = std::make_unique<DataSource1>(folder.program, folder.fieldDefs);
+        benchmark::DoNotOptimize(table->Records().recordCount());
+        if (!table->isLoaded() || table->Records().recordCount() != RecordLimit)
+            state.SkipWithError("the loan file did not load");
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * folder.loanFileSize());
+    state.counters["file_bytes"] = double(folder.loanFileSize());
+}
+BENCHMARK(BM_LoadLoanFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// SaveDBs as Save All runs it: both files, each written whole through a temporary file and renamed.
+void BM_SaveDBs(benchmark::State &state)
+{
+    DataFolder &folder = fullFolder();
+    DataSource1 table(folder.program, folder.fieldDefs);
+    DataSourcePrefs1 prefs(folder.program);
+    table.Records().setSort(QStringLiteral("Key ASC, Name ASC"));
+    table.Records().setFilter(ListFilter);
+    for (auto _ : state) {
+        if (!table.SaveDBs(prefs))
+            state.SkipWithError("the files were not saved");
+    }
+    state.SetBytesProcessed(state.iterations() * folder.loanFileSize());
+}
+BENCHMARK(BM_SaveDBs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The find every caller makes: move first, then find the key. Cycles through every key of the table.
+void BM_FindByKey(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    static std::unique_ptr<DataFolder> small;
+    DataFolder *folder = &fullFolder();
+    if (count != RecordLimit) {
+        if (!small)
+            small = std::make_unique<DataFolder>(count);
+        folder = small.get();
+    }
+    DataSource1 table(folder->program, folder->fieldDefs);
+    Recordset &records = table.Records();
+    records.setSort(QStringLiteral("Key ASC, Name ASC"));
+    records.setFilter(ListFilter);
+    QStringList criteria;
+    for (int i = 0; i < count; ++i)
+        criteria.append(QStringLiteral("Key = '") + MakeKey(scenarioName(i)) + QLatin1Char('\''));
+    qsizetype next = 0;
+    for (auto _ : state) {
+        records.moveFirst();
+        records.find(criteria.at(next));
+        if (records.eof())
+            state.SkipWithError("a key was not found");
+        next = (next + 1) % criteria.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FindByKey)->Arg(1000)->Arg(RecordLimit)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

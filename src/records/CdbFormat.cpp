@@ -1,0 +1,573 @@
+#include "CdbFormat.h"
+
+#include "AnsiCodec.h"
+#include "AppError.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+namespace CdbFormat {
+
+namespace {
+
+constexpr QLatin1String Comma(",");
+constexpr QLatin1String CommaQuote(",\"");
+constexpr QLatin1String QuoteComma("\",");
+constexpr QLatin1String QuoteCommaQuote("\",\"");
+constexpr QLatin1String Quote("\"");
+constexpr QLatin1String DoubledQuote("\"\"");
+constexpr QLatin1String EscapedLineBreak("\\n");
+constexpr QLatin1String CrLf("\r\n");
+// The same, ready to append without conversion.
+constexpr QStringView CommaText = u",";
+constexpr QStringView CommaQuoteText = u",\"";
+constexpr QStringView QuoteCommaText = u"\",";
+constexpr QStringView QuoteCommaQuoteText = u"\",\"";
+constexpr QStringView QuoteText = u"\"";
+constexpr QStringView CrLfText = u"\r\n";
+
+// The position of the first double quote at or after from, or size. Values are mostly short and a library
+// call costs more than the search: an inline loop, eight characters a step where the processor has SSE2.
+qsizetype nextQuote(const QChar *text, qsizetype from, qsizetype size)
+{
+    qsizetype i = from;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i quote = _mm_set1_epi16('"');
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, quote));
+        if (mask != 0)
+            return i + qCountTrailingZeroBits(uint(mask)) / 2;
+    }
+#endif
+    while (i < size && text[i] != u'"')
+        ++i;
+    return i;
+}
+
+// The line not yet consumed; a value that cannot be split off leaves it as it is.
+class Rest
+{
+public:
+    explicit Rest(QStringView line)
+        : m_rest(line)
+    {
+    }
+    // Takes the text before the first separator into value, after which the rest continues; false (value
+    // empty) when there is none. hadQuote: the text holds a double quote (and may need unescaping).
+    bool upTo(QLatin1String separator, QStringView &value, bool *hadQuote = nullptr)
+    {
+        if (hadQuote)
+            *hadQuote = false;
+        const qsizetype at = find(separator, hadQuote);
+        if (at < 0) {
+            value = QStringView();
+            return false;
+        }
+        value = m_rest.first(at);
+        m_rest = m_rest.sliced(at + separator.size());
+        return true;
+    }
+    QStringView all() const { return m_rest; }
+
+private:
+    // "," is looked for directly; every other separator starts or ends with a quote: look for the quotes (a
+    // vectorised search), then compare around them.
+    qsizetype find(QLatin1String separator, bool *hadQuote) const
+    {
+        const qsizetype length = separator.size();
+        if (length == 1)
+            return m_rest.indexOf(QLatin1Char(separator.front()));
+        const char *sep = separator.data();
+        const qsizetype quoteAt = sep[0] == '"' ? 0 : length - 1;
+        const QChar *text = m_rest.data();
+        const qsizetype size = m_rest.size();
+        for (qsizetype from = quoteAt;;) {
+            const qsizetype quote = nextQuote(text, from, size);
+            if (quote >= size)
+                return -1;
+            const qsizetype at = quote - quoteAt;
+            if (at + length <= size) {
+                qsizetype i = 0;
+                while (i < length && text[at + i].unicode() == char16_t(uchar(sep[i])))
+                    ++i;
+                if (i == length)
+                    return at;
+            }
+            if (hadQuote)
+                *hadQuote = true;
+            from = quote + 1;
+        }
+    }
+
+    QStringView m_rest;
+};
+
+// value with every "" replaced by ", scanning from the left; a null string when there is none.
+QString unescaped(QStringView value)
+{
+    qsizetype quote = value.indexOf(u'"');
+    while (quote >= 0 && quote + 1 < value.size() && value[quote + 1] != u'"')
+        quote = value.indexOf(u'"', quote + 1);
+    if (quote < 0 || quote + 1 >= value.size())
+        return QString();
+    QString text(value.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    const QChar *in = value.data();
+    const QChar *end = in + value.size();
+    while (in != end) {
+        const QChar c = *in++;
+        *out++ = c;
+        if (c == u'"' && in != end && *in == u'"')
+            ++in;
+    }
+    text.truncate(out - text.constData());
+    return text;
+}
+
+QString phrase(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+// The characters that can matter in a value; everything else is passed over at once.
+constexpr std::array<bool, 128> SpecialAscii = [] {
+    std::array<bool, 128> table {};
+    for (const char c : {'"', ',', '\r', '\n', '#'})
+        table[size_t(c)] = true;
+    return table;
+}();
+inline bool isSpecial(char16_t c)
+{
+    return c >= 0x80 || SpecialAscii[c];
+}
+
+// The position of the first of those characters at or after from, or size when there is none. Most values
+// hold none: where the processor has SSE2, eight characters are looked at in one step.
+qsizetype nextSpecial(const char16_t *text, qsizetype from, qsizetype size)
+{
+    qsizetype i = from;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i comma = _mm_set1_epi16(',');
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i hash = _mm_set1_epi16('#');
+    const __m128i highBits = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, comma));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, hash));
+        hit = _mm_or_si128(
+            hit, _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, highBits), zero), _mm_set1_epi16(-1)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return i + qCountTrailingZeroBits(uint(mask)) / 2;
+    }
+#endif
+    for (; i < size; ++i) {
+        if (isSpecial(text[i]))
+            return i;
+    }
+    return size;
+}
+
+// See slotProblem. needsEscape: the value holds a quote or a CR LF that the loan writer escapes.
+QString valueProblem(Slot slot, QStringView value, bool *needsEscape)
+{
+    const char16_t *text = value.utf16();
+    const qsizetype size = value.size();
+    bool needsCodecCheck = false;
+    *needsEscape = false;
+    for (qsizetype i = nextSpecial(text, 0, size); i < size; i = nextSpecial(text, i + 1, size)) {
+        const char16_t c = text[i];
+        if (c >= 0x80) {
+            needsCodecCheck = true;
+            continue;
+        }
+        const char16_t next = i + 1 < size ? text[i + 1] : 0;
+        if (c == u'\r' || c == u'\n') {
+            // Only a note keeps line breaks, and only CR LF pairs survive the \n escape.
+            if (slot != Slot::Note)
+                return phrase("contains a line break");
+            if (c == u'\n' || next != u'\n')
+                return phrase("contains a line break other than CR LF");
+            *needsEscape = true;
+            ++i;
+            continue;
+        }
+        switch (slot) {
+        case Slot::RecordId:
+            if (c == u',')
+                return phrase("contains a comma");
+            if (c == u'#' && i == 0)
+                return phrase("begins with \"#\", which marks a header line");
+            break;
+        case Slot::Status:
+            if (c == u',' && next == u'"')
+                return phrase("contains a comma followed by a double quote (,\")");
+            break;
+        case Slot::PrefsQuoted:
+        case Slot::PrefsLastQuoted:
+            if (c == u'"' && next == u'"')
+                return phrase("contains two double quotes in a row (\"\")");
+            if (slot == Slot::PrefsLastQuoted && c == u'"' && next == u',')
+                return phrase("contains a double quote followed by a comma (\",)");
+            [[fallthrough]];
+        case Slot::Quoted:
+        case Slot::Note:
+            if (c != u'"')
+                break;
+            *needsEscape = true;
+            if (next == u',') {
+                if (i + 2 < size && text[i + 2] == u'"')
+                    return phrase("contains a double quote, a comma and a double quote in a row (\",\")");
+                if (i + 2 == size)
+                    return phrase("ends with a double quote followed by a comma (\",)");
+            }
+            break;
+        }
+    }
+    QChar bad;
+    if (needsCodecCheck && !platform::AnsiCodec::canEncode(value.toString(), &bad))
+        return QStringLiteral("contains the character \"%1\" (U+%2), which the data files cannot hold")
+            .arg(QString(bad), QString::number(bad.unicode(), 16).toUpper().rightJustified(4, u'0'));
+    return QString();
+}
+
+[[noreturn]] void refuse(int position, QStringView value, const QString &problem)
+{
+    throw AppError(ErrorNumber::InvalidProcedureCall,
+                   QStringLiteral("Value %1 of a record cannot be written to the data file (\"%2\"): it %3.")
+                       .arg(position + 1)
+                       .arg(value.toString(), problem));
+}
+
+// The writer's guard: it never writes a value that would read back different.
+void appendChecked(QString &out, QStringView value, Slot slot, int position)
+{
+    bool needsEscape = false;
+    const QString problem = valueProblem(slot, value, &needsEscape);
+    if (!problem.isEmpty())
+        refuse(position, value, problem);
+    out += value;
+}
+
+// Decodes and splits each record line. The file is decoded a block of whole lines at a time: a large file is
+// never held twice, and a few large decodes cost less than one per line.
+template<typename Split>
+void forEachRecord(const QByteArray &file, Split split, const RecordFound &recordFound)
+{
+    RecordLine values;
+    constexpr qsizetype BlockSize = 32 * 1024;
+    qsizetype start = 0;
+    while (start < file.size()) {
+        // The block ends after the last line end within reach (or with the file); a longer line goes whole.
+        qsizetype end = std::min(start + BlockSize, file.size());
+        if (end < file.size()) {
+            qsizetype cut = end;
+            while (cut > start && file.at(cut - 1) != '\n' && file.at(cut - 1) != '\r')
+                --cut;
+            if (cut == start) {
+                while (end < file.size() && file.at(end) != '\n' && file.at(end) != '\r')
+                    ++end;
+            } else {
+                end = cut;
+            }
+        }
+        const QString text
+            = platform::AnsiCodec::decode(QByteArray::fromRawData(file.constData() + start, end - start));
+        forEachLine(QStringView(text), [&](QStringView line) {
+            if (isRecordLine(line)) {
+                split(line, values);
+                recordFound(values);
+            }
+            return true;
+        });
+        start = end;
+    }
+}
+
+} // namespace
+
+QString slotProblem(Slot slot, QStringView value)
+{
+    bool needsEscape = false;
+    return valueProblem(slot, value, &needsEscape);
+}
+
+QStringList RecordLine::toStringList() const
+{
+    QStringList list;
+    list.reserve(m_values.size());
+    for (const QStringView value : m_values)
+        list.append(value.toString());
+    return list;
+}
+
+void RecordLine::reset(qsizetype count)
+{
+    m_values.resize(count);
+    std::fill(m_values.begin(), m_values.end(), QStringView());
+    m_own.clear();
+}
+
+void RecordLine::setOwn(qsizetype i, QString text)
+{
+    m_own.append(std::move(text));
+    m_values[i] = m_own.constLast();
+}
+
+void splitLoanLine(QStringView line, int valueCount, int noteValue, RecordLine &values)
+{
+    values.reset(std::max(valueCount, 0));
+    if (valueCount < 3)
+        return;
+    Rest rest(line);
+    QStringView value;
+    bool hadQuote = false;
+    rest.upTo(Comma, values.m_values[0]);
+    rest.upTo(CommaQuote, values.m_values[1]);
+    for (int i = 2; i < valueCount; ++i) {
+        if (i + 1 < valueCount) {
+            if (!rest.upTo(QuoteCommaQuote, value, &hadQuote))
+                continue;
+        } else {
+            // The last value runs to the end of the line, less the closing quote.
+            if (rest.all().isEmpty())
+                continue;
+            value = rest.all().chopped(1);
+            hadQuote = true;
+        }
+        QString own = hadQuote ? unescaped(value) : QString();
+        if (i == noteValue && (own.isNull() ? value : QStringView(own)).contains(u'\\')) {
+            if (own.isNull())
+                own = value.toString();
+            own.replace(EscapedLineBreak, CrLf);
+        }
+        if (own.isNull())
+            values.m_values[i] = value;
+        else
+            values.setOwn(i, std::move(own));
+    }
+}
+
+QStringList splitLoanLine(QStringView line, int valueCount, int noteValue)
+{
+    RecordLine values;
+    splitLoanLine(line, valueCount, noteValue, values);
+    return values.toStringList();
+}
+
+void appendLoanLine(QString &out, std::span<const QStringView> values, int noteValue)
+{
+    const int count = int(values.size());
+    if (count < 3)
+        throw AppError(ErrorNumber::InvalidProcedureCall,
+                       QStringLiteral("A loan record line needs at least 3 values (got %1).").arg(count));
+    // Every value is checked before anything is written.
+    QVarLengthArray<bool, 32> escape(count);
+    bool anyEscape = false;
+    qsizetype length = 0;
+    for (int i = 0; i < count; ++i) {
+        const Slot slot = i == 0 ? Slot::RecordId
+            : i == 1             ? Slot::Status
+            : i == noteValue     ? Slot::Note
+                                 : Slot::Quoted;
+        bool needsEscape = false;
+        const QString problem = valueProblem(slot, values[i], &needsEscape);
+        if (!problem.isEmpty())
+            refuse(i, values[i], problem);
+        escape[i] = needsEscape && i >= 2;
+        anyEscape = anyEscape || escape[i];
+        length += values[i].size();
+    }
+    if (!anyEscape) {
+        // The usual line: sized once, then copied in.
+        length += 1 + 2 + 3 * (count - 3) + 1 + 2;
+        const qsizetype start = out.size();
+        out.resize(start + length);
+        QChar *p = out.data() + start;
+        auto put = [&p](QStringView text) {
+            std::copy(text.begin(), text.end(), p);
+            p += text.size();
+        };
+        put(values[0]);
+        put(CommaText);
+        put(values[1]);
+        put(CommaQuoteText);
+        for (int i = 2; i < count; ++i) {
+            put(values[i]);
+            put(i + 1 < count ? QuoteCommaQuoteText : QuoteText);
+        }
+        put(CrLfText);
+        return;
+    }
+    out += values[0];
+    out += CommaText;
+    out += values[1];
+    out += CommaQuoteText;
+    for (int i = 2; i < count; ++i) {
+        if (escape[i]) {
+            QString escaped = values[i].toString();
+            escaped.replace(Quote, DoubledQuote);
+            escaped.replace(CrLf, EscapedLineBreak);
+            out += escaped;
+        } else {
+            out += values[i];
+        }
+        out += i + 1 < count ? QuoteCommaQuoteText : QuoteText;
+    }
+    out += CrLfText;
+}
+
+void appendLoanLine(QString &out, const QStringList &values, int noteValue)
+{
+    QVarLengthArray<QStringView, 32> views;
+    for (const QString &value : values)
+        views.append(value);
+    appendLoanLine(out, std::span<const QStringView>(views.data(), size_t(views.size())), noteValue);
+}
+
+void splitPrefsLine(QStringView line, RecordLine &values)
+{
+    values.reset(PrefsValueCount);
+    Rest rest(line);
+    QStringView value;
+    bool hadQuote = false;
+    rest.upTo(Comma, values.m_values[0]);
+    rest.upTo(CommaQuote, values.m_values[1]);
+    for (int i = 2; i < 6; ++i) {
+        if (!rest.upTo(i < 5 ? QuoteCommaQuote : QuoteComma, value, &hadQuote))
+            continue;
+        // No escapes are written here, but a "" still reads as ".
+        QString own = hadQuote ? unescaped(value) : QString();
+        if (own.isNull())
+            values.m_values[i] = value;
+        else
+            values.setOwn(i, std::move(own));
+    }
+    rest.upTo(Comma, values.m_values[6]);
+    rest.upTo(Comma, values.m_values[7]);
+    values.m_values[8] = rest.all();
+}
+
+QStringList splitPrefsLine(QStringView line)
+{
+    RecordLine values;
+    splitPrefsLine(line, values);
+    return values.toStringList();
+}
+
+QString formatPrefsNumber(const QVariant &number)
+{
+    if (!number.isValid() || number.isNull())
+        return QString();
+    const double rounded = std::round(number.toDouble());
+    return rounded == 0 ? QStringLiteral("0") : QString::number(rounded, 'f', 0);
+}
+
+void appendPrefsLine(QString &out, const QVariantList &values)
+{
+    if (values.size() != PrefsValueCount)
+        throw AppError(ErrorNumber::InvalidProcedureCall,
+                       QStringLiteral("A preference record line needs %1 values (got %2).")
+                           .arg(PrefsValueCount)
+                           .arg(values.size()));
+    appendChecked(out, values[0].toString(), Slot::RecordId, 0);
+    out += CommaText;
+    appendChecked(out, values[1].toString(), Slot::Status, 1);
+    out += CommaQuoteText;
+    for (int i = 2; i < 5; ++i) {
+        appendChecked(out, values[i].toString(), Slot::PrefsQuoted, i);
+        out += QuoteCommaQuoteText;
+    }
+    appendChecked(out, values[5].toString(), Slot::PrefsLastQuoted, 5);
+    out += QuoteCommaText;
+    for (int i = 6; i < PrefsValueCount; ++i) {
+        if (i > 6)
+            out += CommaText;
+        out += formatPrefsNumber(values[i]);
+    }
+    out += CrLfText;
+}
+
+void forEachLoanRecord(const QByteArray &file, int valueCount, int noteValue, const RecordFound &recordFound)
+{
+    forEachRecord(
+        file,
+        [&](QStringView line, RecordLine &values) { splitLoanLine(line, valueCount, noteValue, values); },
+        recordFound);
+}
+
+void forEachPrefsRecord(const QByteArray &file, const RecordFound &recordFound)
+{
+    forEachRecord(
+        file, [](QStringView line, RecordLine &values) { splitPrefsLine(line, values); }, recordFound);
+}
+
+namespace {
+
+void openForReading(QFile &file)
+{
+    if (!file.exists())
+        throw AppError(ErrorNumber::FileNotFound, QStringLiteral("File not found"));
+    if (QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly))
+        throw AppError(ErrorNumber::PathFileAccessError, QStringLiteral("Path/File access error"));
+}
+
+void checkRead(const QFile &file)
+{
+    if (file.error() != QFileDevice::NoError)
+        throw AppError(ErrorNumber::PathFileAccessError, QStringLiteral("Path/File access error"));
+}
+
+} // namespace
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    openForReading(file);
+    QByteArray bytes = file.readAll();
+    checkRead(file);
+    return bytes;
+}
+
+QByteArray readHeaderLines(const QString &path)
+{
+    QFile file(path);
+    openForReading(file);
+    QByteArray bytes;
+    bool headerEnded = false;
+    while (!headerEnded && !file.atEnd()) {
+        bytes += file.read(64 * 1024);
+        checkRead(file);
+        forEachLine(QByteArrayView(bytes), [&](QByteArrayView line) {
+            headerEnded = !line.startsWith('#');
+            return !headerEnded;
+        });
+    }
+    return bytes;
+}
+
+QByteArray encode(const QString &text)
+{
+    bool ok = false;
+    QChar bad;
+    QByteArray bytes = platform::AnsiCodec::encode(text, &ok, &bad);
+    if (!ok)
+        throw AppError(ErrorNumber::InvalidProcedureCall, platform::AnsiCodec::unencodableMessage(bad));
+    return bytes;
+}
+
+} // namespace CdbFormat

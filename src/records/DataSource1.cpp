@@ -1,0 +1,72 @@
+#include "DataSource1.h"
+
+#include "CdbFormat.h"
+#include "CdbTable.h"
+#include "ContextPhrases.h"
+#include "DataSourcePrefs1.h"
+#include "ErrorReport.h"
+#include "FieldDefs.h"
+#include "FileSystem.h"
+#include "ProgramValues.h"
+
+#include <vector>
+
+DataSource1::DataSource1(ProgramValues &program, const FieldDefs &fieldDefs)
+    : m_program(program)
+    , m_fileName(program.DataPath + FileName)
+{
+    try {
+        if (fieldDefs.count() <= 0)
+            throw AppError(ErrorNumber::InvalidProcedureCall,
+                           QStringLiteral("The loan field table is not built."));
+        using Type = Recordset::FieldType;
+        m_records.appendField(QStringLiteral("REC_ID"), Type::FixedText, 10);
+        m_records.appendField(QStringLiteral("STATUS"), Type::FixedText, 6);
+        m_records.appendField(QStringLiteral("Key"), Type::Text, 200);
+        for (int row = 1; row <= fieldDefs.count(); ++row)
+            m_records.appendField(fieldDefs.name(row), Type::Text, fieldDefs.size(row));
+        m_records.appendField(QStringLiteral("Other2"), Type::Text, 1);
+        m_records.appendField(QStringLiteral("Other3"), Type::Text, 1);
+        m_noteColumn = m_records.fieldIndex(QStringLiteral("Note"));
+        m_records.setValueCheck([this](int column, QStringView text) {
+            using CdbFormat::Slot;
+            const Slot slot = column == 0 ? Slot::RecordId
+                : column == 1             ? Slot::Status
+                : column == m_noteColumn  ? Slot::Note
+                                          : Slot::Quoted;
+            const QString problem = CdbFormat::slotProblem(slot, text);
+            return problem.isEmpty() ? problem
+                                     : QStringLiteral("The %1 cannot be saved because it %2.")
+                                           .arg(m_records.fieldName(column), problem);
+        });
+        m_records.open();
+
+        const QByteArray file = CdbFormat::readFile(platform::toLocalPath(m_fileName));
+        CdbFormat::forEachLoanRecord(
+            file, m_records.fieldCount(), m_noteColumn,
+            [this](const CdbFormat::RecordLine &values) { CdbTable::addRecord(m_records, values); });
+        m_loaded = true;
+    } catch (...) {
+        ShowError(m_program, Context::LoadingDataSource1, AppError::current(),
+                  CdbTable::loadFailureDetail(m_fileName));
+    }
+}
+
+bool DataSource1::SaveDBs(DataSourcePrefs1 &prefs, QString *error)
+{
+    if (error)
+        error->clear();
+    const int valueCount = m_records.fieldCount();
+    std::vector<QStringView> values(static_cast<size_t>(valueCount));
+    const bool loanSaved = CdbTable::save(
+        m_records, m_fileName, platform::toLocalPath(m_fileName), QString(valueCount - 2, QLatin1Char('S')),
+        QLatin1Char('S'),
+        [&](QString &out, Recordset &records) {
+            for (int column = 0; column < valueCount; ++column)
+                values[column] = records.textView(column);
+            CdbFormat::appendLoanLine(out, values, m_noteColumn);
+        },
+        error);
+    const bool prefsSaved = prefs.SavePrefs(error);
+    return loanSaved && prefsSaved;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Recordset.h"
+
+#include <QString>
+
+class DataSourcePrefs1;
+class FieldDefs;
+struct ProgramValues;
+
+// The loan records table: every loan scenario while the program runs. Columns: REC_ID (fixed 10), STATUS
+// (fixed 6), Key (200), the FieldDefs fields in row order with their sizes, Other2 and Other3 (1 each).
+// Values that "QuandrivolDB.cdb" could not carry back unchanged are refused (Records().valueProblem says
+// why, so the editor and the import can tell the user before assigning).
+class DataSource1
+{
+public:
+    static inline const QString FileName = QStringLiteral("QuandrivolDB.cdb");
+
+    // Builds the table from fieldDefs (BuildFieldDefs must have run) and loads DataPath + FileName. A failure
+    // is reported through ShowError ("loading data source 1") and leaves isLoaded() false: the caller then
+    // ends the program at once, without saving anything.
+    DataSource1(ProgramValues &program, const FieldDefs &fieldDefs);
+
+    bool isLoaded() const { return m_loaded; }
+    Recordset &Records() { return m_records; }
+    // The loan file's full path as the program names it (DataPath + FileName).
+    QString fileName() const { return m_fileName; }
+
+    // Writes the loan file, then the preferences file (prefs.SavePrefs), each whole and each replaced only
+    // by a complete write; the preferences are written even when the loan file could not be. Shows no
+    // message: returns false when a file was not written, with the reasons in error.
+    bool SaveDBs(DataSourcePrefs1 &prefs, QString *error = nullptr);
+
+private:
+    ProgramValues &m_program;
+    QString m_fileName;
+    Recordset m_records;
+    int m_noteColumn = -1;
+    bool m_loaded = false;
+};

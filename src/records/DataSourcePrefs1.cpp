@@ -1,0 +1,156 @@
+#include "DataSourcePrefs1.h"
+
+#include "AtomicFile.h"
+#include "CdbFormat.h"
+#include "CdbTable.h"
+#include "ContextPhrases.h"
+#include "ErrorReport.h"
+#include "FileSystem.h"
+#include "ProgramValues.h"
+#include "SyncStatus.h"
+
+#include <QByteArrayView>
+
+namespace {
+
+enum Column { RecId, Status, PrefsKey, PrefsStr1, PrefsStr2, PrefsStr3, PrefsNum1, PrefsNum2, PrefsNum3 };
+
+} // namespace
+
+DataSourcePrefs1::DataSourcePrefs1(ProgramValues &program)
+    : m_program(program)
+    , m_fileName(program.DataPath + FileName)
+{
+    try {
+        using Type = Recordset::FieldType;
+        m_records.appendField(QStringLiteral("REC_ID"), Type::FixedText, 10);
+        m_records.appendField(QStringLiteral("STATUS"), Type::FixedText, 6);
+        m_records.appendField(QStringLiteral("PrefsKey"), Type::Text, 200);
+        m_records.appendField(QStringLiteral("PrefsStr1"), Type::Text, 200);
+        m_records.appendField(QStringLiteral("PrefsStr2"), Type::Text, 200);
+        m_records.appendField(QStringLiteral("PrefsStr3"), Type::Text, 200);
+        m_records.appendField(QStringLiteral("PrefsNum1"), Type::Single, 4);
+        m_records.appendField(QStringLiteral("PrefsNum2"), Type::Single, 4);
+        m_records.appendField(QStringLiteral("PrefsNum3"), Type::Single, 4);
+        m_records.setValueCheck([this](int column, QStringView text) {
+            using CdbFormat::Slot;
+            const Slot slot = column == RecId ? Slot::RecordId
+                : column == Status            ? Slot::Status
+                : column == PrefsStr3         ? Slot::PrefsLastQuoted
+                                              : Slot::PrefsQuoted;
+            const QString problem = CdbFormat::slotProblem(slot, text);
+            return problem.isEmpty() ? problem
+                                     : QStringLiteral("The %1 cannot be saved because it %2.")
+                                           .arg(m_records.fieldName(column), problem);
+        });
+        m_records.open();
+
+        const QByteArray file = CdbFormat::readFile(platform::toLocalPath(m_fileName));
+        CdbFormat::forEachPrefsRecord(
+            file, [this](const CdbFormat::RecordLine &values) { CdbTable::addRecord(m_records, values); });
+        m_loaded = true;
+    } catch (...) {
+        ShowError(m_program, Context::LoadingDataSourcePrefs, AppError::current(),
+                  CdbTable::loadFailureDetail(m_fileName));
+    }
+}
+
+void DataSourcePrefs1::SetPref(const QString &key, const QString &oldValue, const QString &newValue)
+{
+    if (newValue == oldValue)
+        return;
+    for (const auto &[column, text] :
+         {std::pair {int(PrefsKey), key}, std::pair {int(PrefsStr1), newValue}}) {
+        const QString problem = m_records.valueProblem(column, text);
+        if (!problem.isEmpty())
+            throw AppError(RecordsetError::ValueRefused, problem);
+    }
+    Recordset &records = m_records;
+    if (records.recordCount() > 0)
+        records.moveFirst();
+    records.find(QStringLiteral("PrefsKey like '") + key + QLatin1Char('\''));
+    if (records.eof()) {
+        records.addNew();
+        records.setValue(RecId, SyncStatus::NewRecordId);
+        records.setValue(Status, SyncStatus::StatusAdded);
+        records.setValue(PrefsKey, key);
+    } else if (records.value(Status).toString() == SyncStatus::StatusUnchanged) {
+        records.setValue(Status, SyncStatus::StatusModified);
+    }
+    records.setValue(PrefsStr1, newValue);
+    records.update();
+}
+
+bool DataSourcePrefs1::SavePrefs(QString *error)
+{
+    QVariantList values;
+    values.resize(CdbFormat::PrefsValueCount);
+    return CdbTable::save(
+        m_records, m_fileName, platform::toLocalPath(m_fileName), QStringLiteral("SSSSNNN"), QLatin1Char('N'),
+        [&](QString &out, Recordset &records) {
+            for (int column = 0; column < CdbFormat::PrefsValueCount; ++column)
+                values[column] = records.value(column);
+            CdbFormat::appendPrefsLine(out, values);
+        },
+        error);
+}
+
+QByteArray DataSourcePrefs1::markDuplicatePrefs(const QByteArray &file)
+{
+    QByteArray out;
+    QByteArray rememberedKey;
+    bool remembered = false; // a first line with an empty key is no duplicate
+    bool keyMissing = false;
+    CdbFormat::forEachLine(QByteArrayView(file), [&](QByteArrayView line) {
+        if (line.startsWith('#')) {
+            out += line;
+            out += "\r\n";
+            return true;
+        }
+        // The status is the text between REC_ID's comma and the comma and quote that open PrefsKey. Only
+        // that field is looked at and changed: the same characters inside an identity or a value are data.
+        const qsizetype afterId = line.indexOf(',');
+        const qsizetype keyOpen = afterId < 0 ? -1 : line.indexOf(QByteArrayView(",\""), afterId + 1);
+        const QByteArrayView status
+            = keyOpen < 0 ? QByteArrayView() : line.sliced(afterId + 1, keyOpen - afterId - 1);
+        if (keyOpen < 0 ? line.contains(QByteArrayView("0x0002"))
+                        : status.contains(QByteArrayView("0x0002"))) {
+            out += line;
+            out += "\r\n";
+            return true;
+        }
+        if (line.size() <= 5)
+            return true;
+        const qsizetype keyClose = keyOpen < 0 ? -1 : line.indexOf(QByteArrayView("\",\""), keyOpen + 2);
+        if (keyClose < 0) {
+            keyMissing = true;
+            return false;
+        }
+        const QByteArrayView key = line.sliced(keyOpen + 2, keyClose - keyOpen - 2);
+        if (remembered && key == rememberedKey
+            && (status == "0x0000" || status == "0x0004" || status == "0x0008")) {
+            out += line.first(afterId + 1);
+            out += SyncStatus::StatusDeleted.toLatin1();
+            out += line.sliced(keyOpen);
+        } else {
+            out += line;
+        }
+        out += "\r\n";
+        rememberedKey = key.toByteArray();
+        remembered = true;
+        return true;
+    });
+    return keyMissing ? QByteArray() : out;
+}
+
+void DataSourcePrefs1::MarkDuplicatePrefs(const QString &path)
+{
+    try {
+        const QByteArray old = CdbFormat::readFile(platform::toLocalPath(path));
+        const QByteArray marked = markDuplicatePrefs(old);
+        if (!marked.isEmpty() && marked != old)
+            platform::writeFileAtomically(platform::toLocalPath(path), marked);
+    } catch (...) {
+        // Reports nothing: the file stays as it was and the load that follows reports what matters.
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Recordset.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct ProgramValues;
+
+// The preferences table: one record per preference, PrefsKey naming it and PrefsStr1 holding its value.
+// Columns: REC_ID (fixed 10), STATUS (fixed 6), PrefsKey, PrefsStr1, PrefsStr2, PrefsStr3 (200 each),
+// PrefsNum1..3 (single-precision numbers). The program sets only PrefsKey and PrefsStr1 and carries the rest
+// from file to file for the handheld. Values that "QuandrivolPrefs.cdb" could not carry back unchanged are
+// refused (Records().valueProblem says why).
+class DataSourcePrefs1
+{
+public:
+    static inline const QString FileName = QStringLiteral("QuandrivolPrefs.cdb");
+
+    // Builds the table and loads DataPath + FileName. A failure is reported through ShowError ("loading data
+    // source prefs") and leaves isLoaded() false: the caller then ends the program at once, without saving.
+    explicit DataSourcePrefs1(ProgramValues &program);
+
+    bool isLoaded() const { return m_loaded; }
+    Recordset &Records() { return m_records; }
+    // The preferences file's full path as the program names it (DataPath + FileName).
+    QString fileName() const { return m_fileName; }
+
+    // Records a changed preference in the table (the file is written by the next save); nothing happens when
+    // the two values are equal. A new key gets a record added on the PC; an unchanged record becomes
+    // modified. Throws AppError (ValueRefused) before changing anything when key or newValue cannot be
+    // stored.
+    void SetPref(const QString &key, const QString &oldValue, const QString &newValue);
+
+    // Writes the preferences file whole, replacing it only by a complete write. Shows no message: returns
+    // false with the reason appended to error.
+    bool SavePrefs(QString *error = nullptr);
+
+    // Marks as deleted every preference record line that repeats the key of the live line before it, so the
+    // table never holds two live records with one key. path as the program names it. Reports nothing: a file
+    // it cannot read or rewrite is left as it was.
+    static void MarkDuplicatePrefs(const QString &path);
+    // The same on the file's bytes: the text to write back, or a null array when the file is to be left as
+    // it is (nothing left to write, or a record line without a key to compare).
+    static QByteArray markDuplicatePrefs(const QByteArray &file);
+
+private:
+    ProgramValues &m_program;
+    QString m_fileName;
+    Recordset m_records;
+    bool m_loaded = false;
+};

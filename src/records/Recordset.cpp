@@ -1,0 +1,541 @@
+#include "Recordset.h"
+
+#include "AppError.h"
+
+#include <QRegularExpression>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+const float Unset = std::numeric_limits<float>::quiet_NaN();
+
+AppError noCurrentRecord()
+{
+    return AppError(RecordsetError::NoCurrentRecord, QStringLiteral("There is no current record."));
+}
+
+} // namespace
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+
+void Recordset::appendField(const QString &name, FieldType type, int size)
+{
+    if (m_open)
+        throw AppError(RecordsetError::NotAllowed,
+                       QStringLiteral("The column \"%1\" cannot be added to an open table.").arg(name));
+    const QString lower = name.toLower();
+    if (name.isEmpty() || m_fieldByName.contains(lower))
+        throw AppError(RecordsetError::NotAllowed,
+                       QStringLiteral("The column name \"%1\" is empty or taken.").arg(name));
+    if (type != FieldType::Single && size <= 0)
+        throw AppError(
+            RecordsetError::NotAllowed,
+            QStringLiteral("The text column \"%1\" needs a size above 0 (got %2).").arg(name).arg(size));
+    const int slot = type == FieldType::Single ? m_numberColumns++ : -1;
+    m_fieldByName.insert(lower, int(m_fields.size()));
+    m_fields.push_back(Field {name, type, size, slot});
+}
+
+QString Recordset::fieldName(int column) const
+{
+    return fieldAt(column).name;
+}
+
+int Recordset::fieldIndex(const QString &name) const
+{
+    return m_fieldByName.value(name.toLower(), -1);
+}
+
+int Recordset::columnOf(const QString &name) const
+{
+    const int column = fieldIndex(name);
+    if (column < 0)
+        throw AppError(RecordsetError::ItemNotFound,
+                       QStringLiteral("The table has no column named \"%1\".").arg(name));
+    return column;
+}
+
+void Recordset::open()
+{
+    if (m_fields.empty())
+        throw AppError(RecordsetError::NotAllowed,
+                       QStringLiteral("A table without columns cannot be opened."));
+    m_rows.clear();
+    m_order.clear();
+    m_view.clear();
+    m_indexes.clear();
+    m_indexes.resize(m_fields.size());
+    m_current = -1;
+    m_pos = 0;
+    m_posKnown = true;
+    m_gap = false;
+    m_pending = false;
+    m_open = true;
+}
+
+void Recordset::throwNotOpen() const
+{
+    throw AppError(RecordsetError::NotAllowed, QStringLiteral("The table is not open."));
+}
+
+void Recordset::throwNoCurrentRecord() const
+{
+    requireOpen();
+    throw noCurrentRecord();
+}
+
+// "<column> <op> '<text>'" with op "=", "<>" or "like": the text runs from the first apostrophe after the
+// operator to the last one. Read by hand: a find is made for every record saved or imported.
+Recordset::Comparison Recordset::parseComparison(const QString &criterion, bool forFind) const
+{
+    Comparison result;
+    QStringView rest = QStringView(criterion).trimmed();
+    qsizetype nameLength = 0;
+    while (nameLength < rest.size() && (rest[nameLength].isLetterOrNumber() || rest[nameLength] == u'_'))
+        ++nameLength;
+    const QStringView name = rest.first(nameLength);
+    for (size_t column = 0; column < m_fields.size() && nameLength > 0; ++column) {
+        if (name.compare(m_fields[column].name, Qt::CaseInsensitive) == 0)
+            result.column = int(column);
+    }
+    rest = rest.sliced(nameLength).trimmed();
+    bool like = false;
+    bool supported = true;
+    if (rest.startsWith(u'=')) {
+        rest = rest.sliced(1);
+    } else if (rest.startsWith(u"<>")) {
+        result.notEqual = true;
+        rest = rest.sliced(2);
+    } else if (rest.startsWith(u"like", Qt::CaseInsensitive) && rest.size() > 4
+               && (rest[4].isSpace() || rest[4] == u'\'')) {
+        like = true;
+        rest = rest.sliced(4);
+    } else {
+        supported = false;
+    }
+    rest = rest.trimmed();
+    supported = supported && rest.size() >= 2 && rest.front() == u'\'' && rest.back() == u'\'';
+    supported = supported && result.column >= 0 && m_fields[result.column].type != FieldType::Single
+        && (forFind ? !result.notEqual : !like);
+    if (!supported)
+        throw AppError(RecordsetError::BadCriterion,
+                       QStringLiteral("The criterion \"%1\" is not supported.").arg(criterion));
+    result.text = rest.sliced(1, rest.size() - 2).toString();
+    return result;
+}
+
+bool Recordset::passesFilter(const Row &row) const
+{
+    if (m_filterComparison.column < 0)
+        return true;
+    const bool equal = textOf(row, m_filterComparison.column) == m_filterComparison.text;
+    return m_filterComparison.notEqual ? !equal : equal;
+}
+
+QStringList Recordset::sortValuesOf(const Row &row) const
+{
+    QStringList values;
+    values.reserve(qsizetype(m_sortKeys.size()));
+    for (const SortKey &key : m_sortKeys)
+        values.append(textOf(row, key.column).toString());
+    return values;
+}
+
+bool Recordset::less(int a, int b) const
+{
+    const QStringList &va = m_rows[a].sortValues;
+    const QStringList &vb = m_rows[b].sortValues;
+    for (size_t i = 0; i < m_sortKeys.size(); ++i) {
+        const int c = QString::compare(va.at(qsizetype(i)), vb.at(qsizetype(i)), Qt::CaseInsensitive);
+        if (c != 0)
+            return m_sortKeys[i].descending ? c > 0 : c < 0;
+    }
+    return a < b;
+}
+
+int Recordset::lowerBound(const std::vector<int> &rows, int id) const
+{
+    const auto it
+        = std::lower_bound(rows.begin(), rows.end(), id, [this](int a, int b) { return less(a, b); });
+    return int(it - rows.begin());
+}
+
+void Recordset::setFilter(const QString &criterion)
+{
+    requireOpen();
+    commit();
+    Comparison comparison;
+    if (!criterion.trimmed().isEmpty())
+        comparison = parseComparison(criterion, false);
+    m_filter = criterion;
+    m_filterComparison = comparison;
+    rebuildView();
+    moveToFirstOrEnd();
+}
+
+void Recordset::setSort(const QString &sort)
+{
+    requireOpen();
+    commit();
+    static const QRegularExpression item(QStringLiteral("^\\s*(\\w+)(?:\\s+(ASC|DESC))?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    std::vector<SortKey> keys;
+    if (!sort.trimmed().isEmpty()) {
+        for (const QString &part : sort.split(QLatin1Char(','))) {
+            const QRegularExpressionMatch match = item.match(part);
+            const int column = match.hasMatch() ? fieldIndex(match.captured(1)) : -1;
+            if (column < 0 || m_fields[column].type == FieldType::Single)
+                throw AppError(RecordsetError::BadCriterion,
+                               QStringLiteral("The sort \"%1\" is not supported.").arg(sort));
+            keys.push_back(
+                SortKey {column, match.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0});
+        }
+    }
+    const int current = m_current;
+    m_sort = sort;
+    m_sortKeys = std::move(keys);
+    for (const int id : m_order)
+        m_rows[id].sortValues = sortValuesOf(m_rows[id]);
+    std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return less(a, b); });
+    rebuildView();
+    if (current >= 0) {
+        m_pos = lowerBound(m_view, current);
+        m_posKnown = true;
+        m_current = current;
+        m_gap = false;
+    } else {
+        moveToFirstOrEnd();
+    }
+}
+
+void Recordset::rebuildView()
+{
+    m_view.clear();
+    m_view.reserve(m_order.size());
+    for (const int id : m_order) {
+        Row &row = m_rows[id];
+        row.inView = passesFilter(row);
+        if (row.inView)
+            m_view.push_back(id);
+    }
+}
+
+void Recordset::moveToFirstOrEnd()
+{
+    m_gap = false;
+    m_pos = 0;
+    m_posKnown = true;
+    m_current = m_view.empty() ? -1 : m_view.front();
+}
+
+void Recordset::moveFirst()
+{
+    requireOpen();
+    commit();
+    if (m_view.empty())
+        throw noCurrentRecord();
+    moveToFirstOrEnd();
+}
+
+void Recordset::moveNext()
+{
+    requireOpen();
+    commit();
+    if (m_gap) {
+        m_gap = false;
+    } else {
+        if (m_current < 0)
+            throw noCurrentRecord();
+        m_pos = currentPosition() + 1;
+    }
+    m_current = m_pos < int(m_view.size()) ? m_view[m_pos] : -1;
+    m_posKnown = true;
+}
+
+int Recordset::currentPosition()
+{
+    if (!m_posKnown) {
+        m_pos = lowerBound(m_view, m_current);
+        m_posKnown = true;
+    }
+    return m_pos;
+}
+
+Recordset::Index &Recordset::indexOf(int column)
+{
+    std::unique_ptr<Index> &index = m_indexes[column];
+    if (!index) {
+        index = std::make_unique<Index>();
+        index->reserve(qsizetype(m_order.size()));
+        for (int id = 0; id < int(m_rows.size()); ++id) {
+            if (!m_rows[id].removed)
+                (*index)[textOf(m_rows[id], column).toString()].append(id);
+        }
+    }
+    return *index;
+}
+
+void Recordset::find(const QString &criterion)
+{
+    requireOpen();
+    commit();
+    const Comparison comparison = parseComparison(criterion, true);
+    if (eof())
+        return;
+    const int start = m_gap ? m_pos : currentPosition();
+    const Index &index = indexOf(comparison.column);
+    const auto it = index.constFind(comparison.text);
+    QVarLengthArray<int, 4> visible;
+    if (it != index.constEnd()) {
+        for (const int id : it.value()) {
+            if (m_rows[id].inView)
+                visible.append(id);
+        }
+    }
+    m_gap = false;
+    if (start == 0 && visible.size() == 1) {
+        // The usual find, from the first record for a unique key: its position is looked up only if a move
+        // needs it.
+        m_current = visible.front();
+        m_posKnown = false;
+        return;
+    }
+    int best = int(m_view.size());
+    for (const int id : visible) {
+        const int pos = lowerBound(m_view, id);
+        if (pos >= start && pos < best)
+            best = pos;
+    }
+    m_pos = best;
+    m_posKnown = true;
+    m_current = best < int(m_view.size()) ? m_view[best] : -1;
+}
+
+void Recordset::addNew()
+{
+    requireOpen();
+    commit();
+    Row row;
+    row.ends.resize(qsizetype(m_fields.size()));
+    std::fill(row.ends.begin(), row.ends.end(), 0);
+    row.numbers.resize(m_numberColumns);
+    std::fill(row.numbers.begin(), row.numbers.end(), Unset);
+    const int id = int(m_rows.size());
+    m_rows.push_back(std::move(row));
+    for (auto &index : m_indexes) {
+        if (index)
+            (*index)[QString()].append(id);
+    }
+    m_current = id;
+    m_gap = false;
+    m_pending = true;
+}
+
+void Recordset::update()
+{
+    requireCurrent();
+    commit();
+}
+
+void Recordset::commit()
+{
+    if (m_pending && m_current >= 0)
+        place(m_current);
+    m_pending = false;
+}
+
+// Puts row id where its values and the filter say, and keeps the cursor on it (or on the gap it leaves).
+void Recordset::place(int id)
+{
+    Row &row = m_rows[id];
+    QStringList sortValues = sortValuesOf(row);
+    const bool visible = passesFilter(row);
+    if (row.placed && visible == row.inView && sortValues == row.sortValues)
+        return;
+    if (row.placed) {
+        m_order.erase(m_order.begin() + lowerBound(m_order, id));
+        if (row.inView)
+            m_view.erase(m_view.begin() + lowerBound(m_view, id));
+    }
+    row.sortValues = std::move(sortValues);
+    row.placed = true;
+    row.inView = visible;
+    // Records read from a file arrive in order: appending needs no search.
+    const bool last = m_order.empty() || less(m_order.back(), id);
+    m_order.insert(last ? m_order.end() : m_order.begin() + lowerBound(m_order, id), id);
+    m_pos = m_view.empty() || less(m_view.back(), id) ? int(m_view.size()) : lowerBound(m_view, id);
+    m_posKnown = true;
+    if (visible) {
+        m_view.insert(m_view.begin() + m_pos, id);
+    } else {
+        // It left the view: a following moveNext() continues with the record after it.
+        m_current = -1;
+        m_gap = true;
+    }
+}
+
+void Recordset::deleteRecord()
+{
+    requireCurrent();
+    Row &row = m_rows[m_current];
+    if (row.placed) {
+        m_order.erase(m_order.begin() + lowerBound(m_order, m_current));
+        if (row.inView) {
+            m_pos = lowerBound(m_view, m_current);
+            m_posKnown = true;
+            m_view.erase(m_view.begin() + m_pos);
+        }
+    }
+    for (size_t column = 0; column < m_indexes.size(); ++column) {
+        if (m_indexes[column]) {
+            const auto it = m_indexes[column]->find(textOf(row, int(column)).toString());
+            if (it != m_indexes[column]->end()) {
+                it.value().removeOne(m_current);
+                if (it.value().isEmpty())
+                    m_indexes[column]->erase(it);
+            }
+        }
+    }
+    row = Row();
+    row.removed = true;
+    m_pending = false;
+    m_current = -1;
+    m_gap = true;
+    m_pos = std::min(m_pos, int(m_view.size()));
+    m_posKnown = true;
+}
+
+void Recordset::throwNoColumn(int column)
+{
+    throw AppError(RecordsetError::ItemNotFound, QStringLiteral("The table has no column %1.").arg(column));
+}
+
+QVariant Recordset::value(int column) const
+{
+    requireCurrent();
+    const Field &field = fieldAt(column);
+    const Row &row = m_rows[m_current];
+    if (field.type != FieldType::Single)
+        return textOf(row, column).toString();
+    const float number = row.numbers[field.numberSlot];
+    return std::isnan(number) ? QVariant() : QVariant(number);
+}
+
+QString Recordset::text(int column) const
+{
+    requireCurrent();
+    return fieldAt(column).type == FieldType::Single ? value(column).toString()
+                                                     : textOf(m_rows[m_current], column).toString();
+}
+
+QStringView Recordset::textView(int column) const
+{
+    requireCurrent();
+    return fieldAt(column).type == FieldType::Single ? QStringView() : textOf(m_rows[m_current], column);
+}
+
+QString Recordset::textProblem(int column, QStringView text) const
+{
+    const Field &field = m_fields[column];
+    if (text.size() > field.size)
+        return QStringLiteral("The %1 cannot be saved because it is longer than %2 characters.")
+            .arg(field.name)
+            .arg(field.size);
+    return m_check ? m_check(column, text) : QString();
+}
+
+// A number column takes nothing (unset), empty text (unset) or a finite number within the float range.
+QString Recordset::numberProblem(int column, const QVariant &value) const
+{
+    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
+        return QString();
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        return QStringLiteral("The %1 cannot be saved because it is not a number.")
+            .arg(m_fields[column].name);
+    if (!std::isfinite(number) || std::fabs(number) > double(FLT_MAX))
+        return QStringLiteral("The %1 cannot be saved because it is not a number it can hold.")
+            .arg(m_fields[column].name);
+    return QString();
+}
+
+QString Recordset::valueProblem(int column, const QVariant &value) const
+{
+    return fieldAt(column).type == FieldType::Single ? numberProblem(column, value)
+                                                     : textProblem(column, value.toString());
+}
+
+void Recordset::setValue(int column, const QVariant &value)
+{
+    requireCurrent();
+    const Field &field = fieldAt(column);
+    Row &row = m_rows[m_current];
+    if (field.type == FieldType::Single) {
+        const QString problem = numberProblem(column, value);
+        if (!problem.isEmpty())
+            throw AppError(RecordsetError::ValueRefused, problem);
+        const bool unset = value.isNull() || value.toString().trimmed().isEmpty();
+        row.numbers[field.numberSlot] = unset ? Unset : float(value.toDouble());
+        return;
+    }
+    setText(column, value.toString());
+}
+
+void Recordset::setText(int column, QStringView text)
+{
+    requireCurrent();
+    if (fieldAt(column).type == FieldType::Single) {
+        setValue(column, text.toString());
+        return;
+    }
+    const QString problem = textProblem(column, text);
+    if (!problem.isEmpty())
+        throw AppError(RecordsetError::ValueRefused, problem);
+    Row &row = m_rows[m_current];
+    const QStringView old = textOf(row, column);
+    if (old == text)
+        return;
+    if (m_indexes[column]) {
+        Index &index = *m_indexes[column];
+        const auto it = index.find(old.toString());
+        if (it != index.end()) {
+            it.value().removeOne(m_current);
+            if (it.value().isEmpty())
+                index.erase(it);
+        }
+        index[text.toString()].append(m_current);
+    }
+    // A text that points into the record itself is copied before the record changes.
+    QString copy;
+    const std::less<const QChar *> before;
+    if (!before(text.data(), row.text.constData())
+        && before(text.data(), row.text.constData() + row.text.size())) {
+        copy = text.toString();
+        text = copy;
+    }
+    const qint32 begin = column > 0 ? row.ends[column - 1] : 0;
+    const qint32 end = row.ends[column];
+    if (end == row.text.size()) {
+        // Values set in column order (as a record is read) are appended; room grows ahead of them.
+        const qsizetype needed = begin + text.size();
+        // A loan record takes about 300 characters: most are stored without growing again.
+        if (row.text.capacity() < needed)
+            row.text.reserve(std::max<qsizetype>(needed, std::max<qsizetype>(2 * row.text.capacity(), 384)));
+        row.text.truncate(begin);
+        row.text.append(text);
+    } else {
+        row.text.replace(begin, end - begin, text.data(), text.size());
+    }
+    const qint32 delta = qint32(text.size()) - (end - begin);
+    for (qsizetype later = column; later < row.ends.size(); ++later)
+        row.ends[later] += delta;
+    m_pending = true;
+}

@@ -1,0 +1,208 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Error numbers of the table's own failures (AppError); they go to the calling operation.
+namespace RecordsetError {
+constexpr int BadCriterion = 3001; // a filter, sort or find criterion the table does not support
+constexpr int NoCurrentRecord = 3021; // at the end, on a deleted record, or moving first in an empty view
+constexpr int NotAllowed = 3219; // a column added after opening, or a use before opening
+constexpr int ItemNotFound = 3265; // no column of that name or position
+constexpr int ValueRefused = 3421; // a value the column cannot hold; the description says why
+} // namespace RecordsetError
+
+// The program's in-memory table. Columns are defined before open(): fixed-length text, variable-length
+// text (both at most their size in characters) or single-precision numbers; names match without regard
+// to case, and a column can also be addressed by its position from 0. Fixed-length text is kept as given,
+// not padded, so an identity or a status read from a file is written back as it was.
+//
+// The table shows a view: the records the filter lets through, in sort order. The view stays current:
+// a record joins it, moves in it or leaves it when update() commits the record (or when the cursor moves,
+// which commits a pending edit first). The cursor walks the view; after the current record is deleted or
+// leaves the view, moveNext() continues with the record that followed it.
+//
+// Criteria: a filter is "" or "<column> <> '<text>'" / "<column> = '<text>'"; a find is
+// "<column> = '<text>'" or "<column> like '<text>'", both meaning exact equality (like has no wildcards).
+// The text runs to the criterion's last apostrophe, so it may hold apostrophes itself. A sort is "" (the
+// order records were added in) or a list such as "Key ASC, Name ASC"; text sorts without regard to case,
+// ties keep the order of addition. Finds use an index per column, so their cost does not grow with the
+// table. A record keeps its texts in one string, so a table of many records costs few allocations.
+class Recordset
+{
+public:
+    enum class FieldType { FixedText, Text, Single };
+
+    // Why a text cannot be stored in a column (a message for the user), or empty when it can. Lets a table
+    // refuse what its file cannot carry.
+    using ValueCheck = std::function<QString(int column, QStringView text)>;
+
+    Recordset();
+    ~Recordset();
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
+
+    // Adds a column (before open()). size: the maximum length of a text column in characters; ignored
+    // for numbers.
+    void appendField(const QString &name, FieldType type, int size);
+    int fieldCount() const { return int(m_fields.size()); }
+    QString fieldName(int column) const;
+    FieldType fieldType(int column) const { return fieldAt(column).type; }
+    int fieldSize(int column) const { return fieldAt(column).size; }
+    // The position of the column named name (any letter case), or -1.
+    int fieldIndex(const QString &name) const;
+    void setValueCheck(ValueCheck check) { m_check = std::move(check); }
+
+    // Makes the table usable and empty, allowing additions, changes and deletions.
+    void open();
+    bool isOpen() const { return m_open; }
+
+    QString filter() const { return m_filter; }
+    // Replaces the filter and moves to the first record of the new view (end when it is empty).
+    void setFilter(const QString &criterion);
+    QString sort() const { return m_sort; }
+    // Replaces the sort; the current record stays current.
+    void setSort(const QString &sort);
+    // The records the filter lets through.
+    int recordCount() const { return int(m_view.size()); }
+
+    // Fails (NoCurrentRecord) when the view is empty.
+    void moveFirst();
+    // Fails at the end.
+    void moveNext();
+    // After the last record, or in an empty view.
+    bool eof() const { return m_current < 0 && !m_gap; }
+    // Moves to the first record at or after the current one that meets criterion; to the end if none.
+    void find(const QString &criterion);
+
+    // Appends a record, which becomes current; it joins the view at update().
+    void addNew();
+    // Commits the current record's changes.
+    void update();
+    // Removes the current record; moveNext() then goes to the record that followed it.
+    void deleteRecord();
+
+    // A value of the current record: text as QString, a number as float; an unset value reads as empty
+    // (an empty QString, or an invalid QVariant for a number).
+    QVariant value(int column) const;
+    QVariant value(const QString &name) const { return value(columnOf(name)); }
+    // value(column).toString(), without the detour for text columns.
+    QString text(int column) const;
+    QString text(const QString &name) const { return text(columnOf(name)); }
+    // A text column's value without a copy; valid until the current record or its values change.
+    QStringView textView(int column) const;
+    // Sets a value of the current record; a value the column cannot hold is refused (ValueRefused, with
+    // the reason of valueProblem). A null QVariant or empty text unsets a number.
+    void setValue(int column, const QVariant &value);
+    void setValue(const QString &name, const QVariant &value) { setValue(columnOf(name), value); }
+    // setValue for a text.
+    void setText(int column, QStringView text);
+    // Why value cannot be stored in column (a message naming the column), or empty when it can.
+    QString valueProblem(int column, const QVariant &value) const;
+    QString valueProblem(const QString &name, const QVariant &value) const
+    {
+        return valueProblem(columnOf(name), value);
+    }
+
+private:
+    struct Field
+    {
+        QString name;
+        FieldType type;
+        int size;
+        int numberSlot; // index into Row::numbers, or -1 for text
+    };
+    struct Row
+    {
+        QString text; // the text columns' values, one after another
+        QVarLengthArray<qint32, 32> ends; // where each column's text ends in text (number columns: empty)
+        QVarLengthArray<float, 4> numbers; // one per number column; NaN means unset
+        QStringList sortValues; // the sort columns' values when the row was last placed
+        bool placed = false; // in m_order
+        bool inView = false; // in m_view
+        bool removed = false;
+    };
+    struct Comparison
+    {
+        int column = -1;
+        bool notEqual = false;
+        QString text;
+    };
+    struct SortKey
+    {
+        int column;
+        bool descending;
+    };
+    using Index = QHash<QString, QList<int>>;
+
+    int columnOf(const QString &name) const;
+    const Field &fieldAt(int column) const
+    {
+        if (column < 0 || column >= fieldCount())
+            throwNoColumn(column);
+        return m_fields[size_t(column)];
+    }
+    [[noreturn]] static void throwNoColumn(int column);
+    QString textProblem(int column, QStringView text) const;
+    static QStringView textOf(const Row &row, int column)
+    {
+        const qint32 begin = column > 0 ? row.ends[column - 1] : 0;
+        return QStringView(row.text).sliced(begin, row.ends[column] - begin);
+    }
+    QString numberProblem(int column, const QVariant &value) const;
+    void requireOpen() const
+    {
+        if (!m_open)
+            throwNotOpen();
+    }
+    void requireCurrent() const
+    {
+        if (!m_open || m_current < 0)
+            throwNoCurrentRecord();
+    }
+    [[noreturn]] void throwNotOpen() const;
+    [[noreturn]] void throwNoCurrentRecord() const;
+    Comparison parseComparison(const QString &criterion, bool forFind) const;
+    bool passesFilter(const Row &row) const;
+    QStringList sortValuesOf(const Row &row) const;
+    bool less(int a, int b) const;
+    int lowerBound(const std::vector<int> &rows, int id) const;
+    void commit();
+    void place(int id);
+    void rebuildView();
+    void moveToFirstOrEnd();
+    int currentPosition();
+    Index &indexOf(int column);
+
+    std::vector<Field> m_fields;
+    QHash<QString, int> m_fieldByName; // lower-case name -> position
+    int m_numberColumns = 0;
+    ValueCheck m_check;
+    bool m_open = false;
+
+    std::vector<Row> m_rows; // every record ever added, by id; deleted ones stay as removed slots
+    std::vector<int> m_order; // ids of all records, in sort order
+    std::vector<int> m_view; // ids of the records the filter lets through, in sort order
+
+    QString m_filter;
+    Comparison m_filterComparison;
+    QString m_sort;
+    std::vector<SortKey> m_sortKeys;
+
+    int m_current = -1; // id of the current record; -1 at the end or on a gap
+    int m_pos = 0; // the current record's index in m_view, or the index a move continues at
+    bool m_posKnown = true; // false: m_pos is to be looked up for m_current (see currentPosition)
+    bool m_gap = false; // the current record was deleted or left the view
+    bool m_pending = false; // the current record has changes not yet committed
+
+    std::vector<std::unique_ptr<Index>> m_indexes; // per column, built by the first find on it
+};
