@@ -1,0 +1,55 @@
+#pragma once
+
+#include "LoanFields.h"
+#include "LoanTerms.h"
+
+#include <QString>
+
+namespace platform {
+class UserServices;
+}
+
+// Reading, checking and converting the loan terms. Each validator reads its fields through LoanFields,
+// writes its field back in display format (a change like typing), fills its LoanTerms members and returns
+// whether the value is acceptable; a refused value has already been reported to the user (OK, no icon,
+// the application title) and its field has the focus.
+//
+// Calling order: getLength before getAPR (PmtCount), getPrice before getDown (a percentage is converted
+// with Price), getTax and getIns before getPmt.
+
+// Payments per year for a cboPmt text: "weekly" 52, "bi-weekly" 26, "2/month" 24, "quarterly" 4,
+// "2/year" 2, "yearly" 1, "monthly" and anything else 12.
+double paymentsPerYear(const QString &cboPmtText);
+// Length units per year for a cboLength text: "weeks" 52, "months" 12, "years" and anything else 1.
+double lengthUnitsPerYear(const QString &cboLengthText);
+
+// Price, Down and Prin from txtPrice, txtDown and cboDown; shows Prin in txtPrin. No check: a negative loan
+// amount is shown with its sign. Runs on every change of the price, the amount down or its unit.
+void updatePrin(LoanFields &fields, LoanTerms &terms);
+
+bool getPrice(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+bool getDown(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+bool getTax(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+bool getIns(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+bool getPMI(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+bool getBalloon(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+// Prin = Price - Down, shown in txtPrin.
+void getPrin(LoanFields &fields, LoanTerms &terms);
+void getLratio(const LoanFields &fields, LoanTerms &terms);
+// Length in years; 0 passes (an interest-only loan).
+bool getLength(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+void getPratio(const LoanFields &fields, LoanTerms &terms);
+// APR (US basis), PeriodRate and PmtCount; 0 % and 100 % pass.
+bool getAPR(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+// Pmt = the entered payment less taxes and insurance per period.
+bool getPmt(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+
+// A yearly rate in percent compounded twice a year (Canadian) as the equivalent rate compounded monthly.
+double Can2Us(double percent);
+// The inverse of Can2Us.
+double Us2Can(double percent);
+
+// Shows text as the calculator's messages are shown: OK, no icon, the application title.
+void showCalcMessage(platform::UserServices &ui, const QString &text);
+// The message of a calculation that would divide by zero or overflow.
+void showNumericFault(platform::UserServices &ui);

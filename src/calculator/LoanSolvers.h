@@ -1,0 +1,49 @@
+#pragma once
+
+#include "EditTracking.h"
+#include "LoanFields.h"
+#include "LoanTerms.h"
+
+#include <optional>
+
+namespace platform {
+class UserServices;
+}
+
+// The six "=" buttons. Each runs its validators in its order (all of them, so every refused field shows its
+// message), then computes its term from the others and writes it back through LoanFields, which raises the
+// fields' change handling like typing. A length of 0 is an interest-only loan. Returns true when the result
+// was written; after a refused input, a numeric fault or a term that does not exist (reported to the user),
+// the result fields are left as they were.
+bool cmdPmtCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+bool cmdPriceCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+bool cmdDownCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+bool cmdAPRCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+bool cmdLengthCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+bool cmdBalloonCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+
+// The rate solver's fixed-point iteration on the yearly rate (fraction, US basis): at most 200 rounds,
+// stopping as soon as a round moves the rate by less than 0.0001. pmt is the principal-and-interest payment
+// per period, count the number of payments (count > 0), pratio the payments per year.
+struct RateIteration
+{
+    double APR = 0;
+    int rounds = 0;
+};
+RateIteration iterateRate(double start, double pmt, double prin, double balloon, double pratio, double count);
+
+// The yearly rate (fraction, US basis) from 0 to 1 at which count payments of pmt and the balloon repay
+// prin, to full precision (Newton's method kept inside a bracket, bisection when a step leaves it); none when
+// no rate in that range does. Preconditions: pmt > 0, balloon >= 0, count > 0, pratio > 0.
+std::optional<double> rateForPayment(double pmt, double prin, double balloon, double pratio, double count);
+
+// The check box "Interest Only Loan" changed: when ticked, txtLength becomes "0". Returns whether
+// cmdLengthCalc is to be shown (hidden while interest-only).
+bool chkIntOnly_Click(LoanFields &fields);
+
+// The unit of the amount down changed (cboDown). While changes are tracked and the new unit differs from the
+// saved one, the amount is converted ("$" to "%" of the sales price or back), the window goes into edit mode
+// and the new unit becomes the saved one. A conversion that is not possible (a sales price of 0) is
+// reported and the list returns to the saved unit. updatePrin runs in every case.
+void cboDown_Change(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui,
+                    const EditTracking &tracking);
