@@ -1,10 +1,12 @@
+#include "Main.h"
 #include "ProgramValues.h"
 #include "QtUserServices.h"
 #include "Registry.h"
+#include "SingleInstance.h"
+#include "WindowFinder.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
@@ -12,19 +14,21 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(Product::Name);
     QApplication::setOrganizationName(QStringLiteral("Orlenquist"));
 
-    platform::QtUserServices ui;
     const QString programDir = QApplication::applicationDirPath();
+    platform::QtUserServices ui;
     std::unique_ptr<platform::Registry> registry = platform::makeSystemRegistry(programDir);
+    std::unique_ptr<platform::WindowFinder> windowFinder = platform::makeSystemWindowFinder();
+    platform::SingleInstance instance(Product::Name);
 
     ProgramValues program;
     program.AppPath = QDir::toNativeSeparators(programDir + QLatin1Char('/'));
     program.ui = &ui;
     program.registry = registry.get();
 
-    QMainWindow window;
-    window.setWindowTitle(Product::AppTitle);
-    window.resize(800, 600);
+    Main window(program, *windowFinder, &instance);
     ui.setParentWindow(&window);
+    if (!window.Form_Load())
+        return 1;
     window.show();
     return app.exec();
 }

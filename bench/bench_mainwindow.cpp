@@ -1,0 +1,160 @@
+// The main window with a full loan file (16,000 records, the synchronization limit): start-up to a usable
+// window, refilling the record list, and deleting every record at once.
+#include "ConfigRegistry.h"
+#include "DataSource1.h"
+#include "FileRegistry.h"
+#include "Main.h"
+#include "RegistryValues.h"
+#include "UserServices.h"
+#include "WindowFinder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Says yes to every question, as the person who asked for the work would.
+class YesUserServices : public platform::UserServices
+{
+public:
+    platform::MsgAnswer messageBox(const QString &text, const QString &, platform::MsgButtons buttons,
+                                   platform::MsgIcon) override
+    {
+        if (buttons != platform::MsgButtons::YesNo)
+            qWarning("%s", qPrintable(text));
+        return buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::OK;
+    }
+    QString getOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString getSaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString getExistingDirectory(const QString &, const QString &) override { return {}; }
+    void setClipboardText(const QString &) override { }
+    QString clipboardText() override { return {}; }
+    void setBusy(bool) override { }
+};
+
+constexpr int kRecords = 16000;
+
+QByteArray loanFile()
+{
+    QByteArray file = "#CDBID: ZELK\r\n#MAJREV: 2\r\n#MINREV: 0\r\n#FLDCNT: 23\r\n#RECCNT: 16000\r\n"
+                      "#SYNCMODE: MERGE\r\n";
+    for (int i = 1; i <= 23; ++i)
+        file += "#FLDNUM:" + QByteArray::number(i) + " TYPE:S SIZE:0\r\n";
+    for (int i = 0; i < kRecords; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray note = i % 10 == 0 ? QByteArray(500, 'n') : QByteArray();
+        file += "0x" + QByteArray::number(0x10000 + i, 16).rightJustified(8, '0') + ",0x0000,\"loan " + n
+            + "\",\"Loan " + n
+            + "\",\"250000.00\",\"10.00\",\"(%)\",\"225000.00\",\"6.5\",\"30.00\",\"(years)\","
+            + "\"1422.15\",\"(monthly)\",\"\",\"03/15/2011\",\"3000.00\",\"($)\",\"%1.25\",\"1200.00\",\""
+            + note + "\",\"1.00\",\"US\",\"\",\"\",\"\"\r\n";
+    }
+    return file;
+}
+
+struct Setup
+{
+    QTemporaryDir dir;
+    YesUserServices ui;
+    platform::FakeWindowFinder finder;
+    std::unique_ptr<platform::FileRegistry> registry;
+    ProgramValues program;
+    QString dataPath;
+
+    Setup()
+    {
+        dataPath = dir.path() + QStringLiteral("/data/");
+        QDir().mkpath(dataPath);
+        registry = std::make_unique<platform::FileRegistry>(dir.path() + QStringLiteral("/registry"));
+        program.ui = &ui;
+        program.registry = registry.get();
+        program.AppPath = dir.path() + QStringLiteral("/");
+        CreateRegistryKey(program, platform::RegRoot::CurrentUser, ProductRegistryKey);
+        WriteRegistryValue(program, platform::RegRoot::CurrentUser, ProductRegistryKey,
+                           QStringLiteral("data_path"), dataPath);
+        QFile prefs(dataPath + QStringLiteral("QuandrivolPrefs.cdb"));
+        prefs.open(QIODevice::WriteOnly);
+        prefs.write(
+            "#CDBID: ZELK\r\n#MAJREV: 2\r\n#MINREV: 0\r\n#FLDCNT: 7\r\n#RECCNT: 0\r\n#SYNCMODE: MERGE\r\n");
+        prefs.close();
+        const QByteArray loans = loanFile();
+        QFile file(dataPath + QStringLiteral("QuandrivolDB.cdb"));
+        file.open(QIODevice::WriteOnly);
+        file.write(loans);
+    }
+};
+
+void startUp(benchmark::State &state)
+{
+    Setup setup;
+    for (auto _ : state) {
+        Main window(setup.program, setup.finder, nullptr);
+        if (!window.Form_Load()) {
+            state.SkipWithError("start-up failed");
+            break;
+        }
+        window.show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        setup.program.RestoreDone = true; // closing must not rewrite the file between rounds
+        window.close();
+        setup.program.RestoreDone = false;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(startUp)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void showRecords(benchmark::State &state)
+{
+    Setup setup;
+    Main window(setup.program, setup.finder, nullptr);
+    window.Form_Load();
+    window.show();
+    for (auto _ : state)
+        window.ShowRecords();
+    setup.program.RestoreDone = true;
+    window.close();
+}
+BENCHMARK(showRecords)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void deleteAll(benchmark::State &state)
+{
+    Setup setup;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Main window(setup.program, setup.finder, nullptr);
+        window.Form_Load();
+        window.show();
+        window.findChild<QAction *>(QStringLiteral("mnuSelectAll"))->trigger();
+        state.ResumeTiming();
+        window.cmdDelete_Click();
+        state.PauseTiming();
+        if (window.findChild<QListWidget *>(QStringLiteral("lstAll"))->count() != 0)
+            state.SkipWithError("records left");
+        setup.program.RestoreDone = true;
+        window.close();
+        setup.program.RestoreDone = false;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(deleteAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

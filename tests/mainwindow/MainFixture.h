@@ -1,0 +1,141 @@
+#pragma once
+
+#include "ConfigRegistry.h"
+#include "FileRegistry.h"
+#include "Main.h"
+#include "RegistryValues.h"
+#include "ScriptedUserServices.h"
+#include "SingleInstance.h"
+#include "WindowFinder.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// A data folder, a registry and a person for one run of the main window.
+class MainFixture
+{
+public:
+    MainFixture()
+    {
+        dataPath = dir.path() + QStringLiteral("/data/");
+        QDir().mkpath(dataPath);
+        registry = std::make_unique<platform::FileRegistry>(dir.path() + QStringLiteral("/registry"));
+        program.ui = &ui;
+        program.registry = registry.get();
+        program.AppPath = dir.path() + QStringLiteral("/app/");
+        QDir().mkpath(program.AppPath);
+        CreateRegistryKey(program, platform::RegRoot::CurrentUser, ProductRegistryKey);
+        WriteRegistryValue(program, platform::RegRoot::CurrentUser, ProductRegistryKey,
+                           QStringLiteral("data_path"), dataPath);
+        WriteRegistryValue(program, platform::RegRoot::CurrentUser, ProductRegistryKey,
+                           QStringLiteral("install_type"), QStringLiteral("Win"));
+        writeLoans({});
+        writeFile(QStringLiteral("QuandrivolPrefs.cdb"), header(QStringLiteral("SSSSNNN"), 0));
+    }
+
+    // One loan record line: 25 values, the twenty fields after REC_ID, STATUS and Key given by name.
+    static QByteArray loanLine(const QString &id, const QString &status, const QString &key,
+                               const QString &name, const QMap<QString, QString> &fields = {})
+    {
+        static const QStringList names
+            = {"Name",       "Price", "Down",    "DownType", "Prin",  "APR",     "Length",
+               "LengthType", "Pmt",   "PmtType", "Balloon",  "Date",  "Closing", "ClosingType",
+               "Tax",        "Ins",   "Note",    "Points",   "USCAN", "PMI"};
+        QStringList quoted {key};
+        for (const QString &field : names)
+            quoted << (field == QLatin1String("Name") ? name : fields.value(field));
+        quoted << QString() << QString();
+        for (QString &v : quoted)
+            v.replace(QLatin1Char('"'), QStringLiteral("\"\""))
+                .replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+        return (id + QLatin1Char(',') + status + QStringLiteral(",\"") + quoted.join(QStringLiteral("\",\""))
+                + QStringLiteral("\"\r\n"))
+            .toLatin1();
+    }
+
+    static QByteArray header(const QString &types, int count)
+    {
+        QByteArray h
+            = "#CDBID: ZELK\r\n#MAJREV: 2\r\n#MINREV: 0\r\n#FLDCNT: " + QByteArray::number(types.size())
+            + "\r\n#RECCNT: " + QByteArray::number(count) + "\r\n#SYNCMODE: MERGE\r\n";
+        for (int i = 0; i < types.size(); ++i)
+            h += "#FLDNUM:" + QByteArray::number(i + 1) + " TYPE:" + types.at(i).toLatin1() + " SIZE:0\r\n";
+        return h;
+    }
+
+    void writeLoans(const QList<QByteArray> &lines)
+    {
+        QByteArray file = header(QString(23, QLatin1Char('S')), int(lines.size()));
+        for (const QByteArray &line : lines)
+            file += line;
+        writeFile(QStringLiteral("QuandrivolDB.cdb"), file);
+    }
+
+    void writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(dataPath + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QByteArray readFile(const QString &name) const
+    {
+        QFile f(dataPath + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The record lines of the loan file on disk.
+    QList<QByteArray> loanLines() const
+    {
+        QList<QByteArray> lines;
+        for (const QByteArray &line : readFile(QStringLiteral("QuandrivolDB.cdb")).split('\n')) {
+            if (line.size() >= 4 && !line.startsWith('#'))
+                lines << line.trimmed();
+        }
+        return lines;
+    }
+
+    // Starts the main window; false when start-up ended the program.
+    bool start()
+    {
+        main = std::make_unique<Main>(program, windowFinder, nullptr);
+        if (!main->Form_Load())
+            return false;
+        main->show();
+        return QTest::qWaitForWindowExposed(main.get());
+    }
+
+    template<typename T = QWidget> T *control(const char *name) const
+    {
+        return main->findChild<T *>(QLatin1String(name));
+    }
+
+    void type(const char *field, const QString &text)
+    {
+        auto *edit = control<QLineEdit>(field);
+        edit->setFocus();
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+
+    void click(const char *button) { QTest::mouseClick(control<QAbstractButton>(button), Qt::LeftButton); }
+
+    // Closes the window as the person would; true when it closed.
+    bool close() { return main->close(); }
+
+    QTemporaryDir dir;
+    QString dataPath;
+    ScriptedUserServices ui;
+    platform::FakeWindowFinder windowFinder;
+    std::unique_ptr<platform::FileRegistry> registry;
+    ProgramValues program;
+    std::unique_ptr<Main> main;
+};

@@ -1,0 +1,205 @@
+// The calculator through the real main window: typed into the fields, solved with the "=" buttons.
+#include "MainFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace platform;
+
+class tst_MainCalculator : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<MainFixture> f;
+
+    QString field(const char *name) const { return f->main->text(QLatin1String(name)); }
+    void choose(const char *combo, const QString &entry)
+    {
+        auto *box = f->control<QComboBox>(combo);
+        box->setCurrentIndex(box->findText(entry));
+    }
+    // The loan of the calculator's worked examples: 200000, 20 % down, 6 % US, 30 years, monthly.
+    void typeExampleLoan()
+    {
+        f->type("txtName", "Example");
+        f->type("txtPrice", "200000");
+        choose("cboDown", "%"); // before the amount: a unit change converts what is there
+        f->type("txtDown", "20");
+        f->type("txtAPR", "6");
+        choose("cboAPR", "US");
+        f->type("txtLength", "30");
+        choose("cboLength", "years");
+        choose("cboPmt", "monthly");
+    }
+
+    void toggleInterestOnly()
+    {
+        auto *check = f->control<QCheckBox>("chkIntOnly");
+        check->setFocus();
+        const bool before = check->isChecked();
+        QTest::keyClick(check, Qt::Key_Space);
+        QVERIFY(check->isChecked() != before);
+    }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<MainFixture>();
+        QVERIFY(f->start());
+    }
+    void cleanup()
+    {
+        if (f->main->isVisible()) {
+            f->program.RestoreDone = true; // nothing of these loans needs to reach the file
+            if (f->main->isEditing())
+                f->ui.expectMessage("You have made changes that have not been saved.\r\n\r\nDo you want to go "
+                                    "back and save changes?",
+                                    "Changes Not Saved", MsgButtons::YesNo, MsgIcon::None, MsgAnswer::No);
+            QVERIFY(f->close());
+        }
+        QString why;
+        QVERIFY2(f->ui.allConsumed(&why), qPrintable(why));
+        f.reset();
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    void workedExamples_data()
+    {
+        QTest::addColumn<QString>("solve");
+        QTest::addColumn<QString>("payment");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("lengthUnit");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("loanAmount");
+        QTest::newRow("payment") << "cmdPmtCalc" << "" << "6" << "years" << "txtPmt" << "959.28" << "160000.00";
+        QTest::newRow("price") << "cmdPriceCalc" << "959.28" << "6" << "years" << "txtPrice" << "199999.82"
+                               << "159999.86";
+        QTest::newRow("length in years") << "cmdLengthCalc" << "959.28" << "6" << "years" << "txtLength" << "30.00"
+                                         << "160000.00";
+        QTest::newRow("length in months") << "cmdLengthCalc" << "959.28" << "6" << "months" << "txtLength"
+                                          << "360.00" << "160000.00";
+        QTest::newRow("rate, one round from 6") << "cmdAPRCalc" << "959.28" << "6" << "years" << "txtAPR" << "6."
+                                                << "160000.00";
+        QTest::newRow("rate, six rounds from 50 %") << "cmdAPRCalc" << "959.28" << "" << "years" << "txtAPR"
+                                                    << "6.005" << "160000.00";
+    }
+    void workedExamples()
+    {
+        QFETCH(QString, solve);
+        QFETCH(QString, payment);
+        QFETCH(QString, rate);
+        QFETCH(QString, lengthUnit);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        QFETCH(QString, loanAmount);
+        typeExampleLoan();
+        f->type("txtPmt", payment);
+        f->type("txtAPR", rate);
+        if (lengthUnit == QLatin1String("months")) {
+            choose("cboLength", "months");
+            f->type("txtLength", "");
+        }
+        f->click(qPrintable(solve));
+        QCOMPARE(f->main->text(field), expected);
+        QCOMPARE(this->field("txtPrin"), loanAmount);
+        QVERIFY(f->main->isEditing());
+    }
+
+    void interestOnly()
+    {
+        f->type("txtName", "Interest only");
+        f->type("txtPrice", "125000");
+        f->type("txtDown", "25000");
+        f->type("txtAPR", "6");
+        toggleInterestOnly();
+        QCOMPARE(field("txtLength"), QStringLiteral("0"));
+        QVERIFY(f->control("cmdLengthCalc")->isHidden());
+        f->click("cmdPmtCalc");
+        QCOMPARE(field("txtPmt"), QStringLiteral("500.00"));
+        f->type("txtPrice", "");
+        f->click("cmdPriceCalc");
+        QCOMPARE(field("txtPrin"), QStringLiteral("100000.00"));
+        QCOMPARE(field("txtPrice"), QStringLiteral("125000.00"));
+        // The solvers rewrote the length 0 in display format (zero shows blank); unticking leaves it.
+        QCOMPARE(field("txtLength"), QString());
+        toggleInterestOnly();
+        QVERIFY(!f->control("cmdLengthCalc")->isHidden());
+        QCOMPARE(field("txtLength"), QString());
+    }
+
+    void unitChangeOfTheAmountDown()
+    {
+        f->type("txtName", "Units");
+        f->type("txtPrice", "200000");
+        f->type("txtDown", "40000");
+        choose("cboDown", "%");
+        QCOMPARE(field("txtDown"), QStringLiteral("20.00"));
+        QCOMPARE(field("txtPrin"), QStringLiteral("160000.00"));
+        choose("cboDown", "$");
+        QCOMPARE(field("txtDown"), QStringLiteral("40000.00"));
+    }
+
+    void refusedValueShowsItsMessage()
+    {
+        typeExampleLoan();
+        f->type("txtDown", "100");
+        f->ui.expectMessage("Down payment must be less than 100%", Product::AppTitle, MsgButtons::OK, MsgIcon::None);
+        f->click("cmdPmtCalc");
+        QCOMPARE(field("txtPmt"), QString());
+    }
+
+    void keyFilterAndEnterChain()
+    {
+        auto *price = f->control<QLineEdit>("txtPrice");
+        price->setFocus();
+        QTest::keyClicks(price, "12a,3.5x");
+        QCOMPARE(price->text(), QStringLiteral("123.5"));
+        QTest::keyClick(price, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), f->control("txtDown"));
+        auto *name = f->control<QLineEdit>("txtName");
+        name->setFocus();
+        QTest::keyClicks(name, "Any key, even 12a!");
+        QCOMPARE(name->text(), QStringLiteral("Any key, even 12a!"));
+        QTest::keyClick(name, Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget(), price);
+        auto *balloon = f->control<QLineEdit>("txtBalloon");
+        balloon->setFocus();
+        QTest::keyClick(balloon, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), f->control("cmdAdditional"));
+    }
+
+    void typingIsLimitedButResultsAreNotCut()
+    {
+        auto *price = f->control<QLineEdit>("txtPrice");
+        price->setFocus();
+        QTest::keyClicks(price, "123456789012345");
+        QCOMPARE(price->text(), QStringLiteral("12345678901"));
+        f->main->setText("txtPrice", "1234567890.12");
+        QCOMPARE(price->text(), QStringLiteral("1234567890.12"));
+    }
+
+    void additionalInputsMarkTheRecordEdited()
+    {
+        f->type("txtName", "House");
+        f->click("cmdNewSave");
+        QVERIFY(!f->main->isEditing());
+        QTimer::singleShot(0, this, [] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto *points = dialog->findChild<QLineEdit *>("txtPoints");
+            points->setText("1.5");
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cmdSave"), Qt::LeftButton);
+        });
+        f->click("cmdAdditional");
+        QCOMPARE(field("txtPoints"), QStringLiteral("1.5"));
+        QVERIFY(f->main->isEditing());
+    }
+};
+
+QTEST_MAIN(tst_MainCalculator)
+#include "tst_maincalculator.moc"
