@@ -10,6 +10,16 @@
 
 namespace CdbTable {
 
+void refuseWhatTheFileCannotCarry(Recordset &records, std::function<CdbFormat::Slot(int column)> slotOf)
+{
+    records.setValueCheck([&records, slotOf = std::move(slotOf)](int column, QStringView text) {
+        const QString problem = CdbFormat::slotProblem(slotOf(column), text);
+        return problem.isEmpty()
+            ? problem
+            : QStringLiteral("The %1 cannot be saved because it %2.").arg(records.fieldName(column), problem);
+    });
+}
+
 void addRecord(Recordset &records, const CdbFormat::RecordLine &values)
 {
     records.addNew();

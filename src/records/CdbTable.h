@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CdbFormat.h"
+
 #include <QChar>
 #include <QString>
 
@@ -12,6 +14,10 @@ class RecordLine;
 
 // What the loan and preference tables share in loading and saving their database files.
 namespace CdbTable {
+
+// Makes records refuse every text its file could not carry back unchanged; slotOf tells how each column
+// sits in a record line. The refusal names the column: "The Name cannot be saved because it ...".
+void refuseWhatTheFileCannotCarry(Recordset &records, std::function<CdbFormat::Slot(int column)> slotOf);
 
 // Adds a record with the values of a record line (in column order), then moves to the first record. Each
 // value is taken as far as its column can hold it: a text longer than the column is cut to its size, a value

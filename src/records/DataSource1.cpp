@@ -28,16 +28,12 @@ DataSource1::DataSource1(ProgramValues &program, const FieldDefs &fieldDefs)
         m_records.appendField(QStringLiteral("Other2"), Type::Text, 1);
         m_records.appendField(QStringLiteral("Other3"), Type::Text, 1);
         m_noteColumn = m_records.fieldIndex(QStringLiteral("Note"));
-        m_records.setValueCheck([this](int column, QStringView text) {
+        CdbTable::refuseWhatTheFileCannotCarry(m_records, [this](int column) {
             using CdbFormat::Slot;
-            const Slot slot = column == 0 ? Slot::RecordId
-                : column == 1             ? Slot::Status
-                : column == m_noteColumn  ? Slot::Note
-                                          : Slot::Quoted;
-            const QString problem = CdbFormat::slotProblem(slot, text);
-            return problem.isEmpty() ? problem
-                                     : QStringLiteral("The %1 cannot be saved because it %2.")
-                                           .arg(m_records.fieldName(column), problem);
+            return column == 0           ? Slot::RecordId
+                : column == 1            ? Slot::Status
+                : column == m_noteColumn ? Slot::Note
+                                         : Slot::Quoted;
         });
         m_records.open();
 

@@ -32,16 +32,12 @@ DataSourcePrefs1::DataSourcePrefs1(ProgramValues &program)
         m_records.appendField(QStringLiteral("PrefsNum1"), Type::Single, 4);
         m_records.appendField(QStringLiteral("PrefsNum2"), Type::Single, 4);
         m_records.appendField(QStringLiteral("PrefsNum3"), Type::Single, 4);
-        m_records.setValueCheck([this](int column, QStringView text) {
+        CdbTable::refuseWhatTheFileCannotCarry(m_records, [this](int column) {
             using CdbFormat::Slot;
-            const Slot slot = column == RecId ? Slot::RecordId
-                : column == Status            ? Slot::Status
-                : column == PrefsStr3         ? Slot::PrefsLastQuoted
-                                              : Slot::PrefsQuoted;
-            const QString problem = CdbFormat::slotProblem(slot, text);
-            return problem.isEmpty() ? problem
-                                     : QStringLiteral("The %1 cannot be saved because it %2.")
-                                           .arg(m_records.fieldName(column), problem);
+            return column == RecId    ? Slot::RecordId
+                : column == Status    ? Slot::Status
+                : column == PrefsStr3 ? Slot::PrefsLastQuoted
+                                      : Slot::PrefsQuoted;
         });
         m_records.open();
 
