@@ -44,6 +44,11 @@ inline QString buildingAmortizationTable(int errStatus)
 {
     return QStringLiteral("building amortization table (err_status = %1)").arg(errStatus);
 }
+// The build's steps run from "9.0" to "9.5"; the first one also names the start date ("9.0 (03/15/2011)").
+inline QString buildingAmortizationTable(const QString &errStatus)
+{
+    return QStringLiteral("building amortization table (err_status = %1)").arg(errStatus);
+}
 inline QString loadingAmortizationTable(int errStatus)
 {
     return QStringLiteral("loading amortization table (err_status = %1)").arg(errStatus);

@@ -1,0 +1,140 @@
+// The amortization window: "&Amortize..." from the click to a painted window (validation, overview, the
+// schedule and its grid), and the schedule alone, for a 30-year loan with weekly payments (1,560 rows) and a
+// schedule of 100,000 weekly payments. Peak memory is reported as the process's maximum resident size.
+#include "AmortSchedule.h"
+#include "LoanFields.h"
+#include "LoanInputs.h"
+#include "ProgramValues.h"
+#include "UserServices.h"
+#include "frmAmort.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QMap>
+#include <QTableView>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+class MapFields : public LoanFields
+{
+public:
+    QMap<QString, QString> values;
+    QString text(const QString &field) const override { return values.value(field); }
+    void setText(const QString &field, const QString &text) override { values[field] = text; }
+};
+
+// Any message is a failure of the run.
+class QuietUserServices : public platform::UserServices
+{
+public:
+    int messages = 0;
+    platform::MsgAnswer messageBox(const QString &text, const QString &, platform::MsgButtons,
+                                   platform::MsgIcon) override
+    {
+        ++messages;
+        qWarning("%s", qPrintable(text));
+        return platform::MsgAnswer::OK;
+    }
+    QString getOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString getSaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString getExistingDirectory(const QString &, const QString &) override { return {}; }
+    void setClipboardText(const QString &) override { }
+    QString clipboardText() override { return {}; }
+    void setBusy(bool) override { }
+};
+
+struct Loan
+{
+    MapFields fields;
+    LoanTerms terms;
+    AmortRow row;
+    QuietUserServices ui;
+    ProgramValues program;
+    int rows = 0;
+
+    explicit Loan(int which)
+    {
+        program.ui = &ui;
+        fields.values
+            = {{"txtPrice", "160000"}, {"cboDown", "$"},     {"cboAPR", "US"},    {"txtAPR", "6"},
+               {"cboPmt", "weekly"},   {"txtPmt", "221.52"}, {"chkIntOnly", "0"}, {"dtDate0", "03/15/2011"}};
+        if (which == 0) {
+            fields.values["cboLength"] = "years";
+            fields.values["txtLength"] = "30";
+            rows = 1560;
+        } else {
+            fields.values["cboLength"] = "weeks";
+            fields.values["txtLength"] = "100000";
+            rows = 100000;
+        }
+    }
+};
+
+void reportPeakMemory(benchmark::State &state)
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+// The click on "&Amortize..." until the window has painted itself, grid included; then OK.
+void openWindow(benchmark::State &state)
+{
+    Loan loan(int(state.range(0)));
+    int shownRows = -1;
+    for (auto _ : state) {
+        QTimer::singleShot(0, [&] {
+            auto *window = qobject_cast<frmAmort *>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            window->grab(); // paints the whole window as the screen would show it
+            shownRows = window->findChild<QTableView *>(QStringLiteral("gridAmort"))->model()->rowCount();
+            window->accept();
+        });
+        cmdAmort_Click(nullptr, loan.fields, loan.terms, loan.row, loan.program, nullptr);
+        if (shownRows != loan.rows || loan.ui.messages != 0) {
+            state.SkipWithError("the window did not show the whole schedule");
+            break;
+        }
+    }
+    reportPeakMemory(state);
+}
+BENCHMARK(openWindow)->Arg(0)->Arg(1)->ArgNames({"loan"})->Unit(benchmark::kMillisecond);
+
+// BuildAmortTable alone, from the validated loan.
+void buildSchedule(benchmark::State &state)
+{
+    Loan loan(int(state.range(0)));
+    for (auto validate : {getTax, getIns, getPMI, getPrice, getBalloon, getLength, getDown, getPmt, getAPR})
+        validate(loan.fields, loan.terms, loan.ui);
+    getPrin(loan.fields, loan.terms);
+    AmortChoices choices;
+    choices.dateItem = 1;
+    for (auto _ : state) {
+        AmortTable grid;
+        BuildAmortTable(grid, loan.row, loan.terms, loan.fields, choices, loan.program);
+        if (grid.rowCount() != loan.rows) {
+            state.SkipWithError("the schedule is incomplete");
+            break;
+        }
+        benchmark::DoNotOptimize(grid);
+    }
+    reportPeakMemory(state);
+}
+BENCHMARK(buildSchedule)->Arg(0)->Arg(1)->ArgNames({"loan"})->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,29 @@
+#include "AmortExport.h"
+
+#include "AnsiCodec.h"
+#include "AppError.h"
+
+QString AmortExportText(const AmortTable &grid, const QString &delimiter)
+{
+    const QString lineEnd = QStringLiteral("\r\n");
+    QString text;
+    for (int column = 0; column < Amort::ColumnCount; ++column)
+        text += grid.heading(column) + delimiter;
+    text += lineEnd;
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        for (int column = 0; column < Amort::ColumnCount; ++column)
+            text += grid.cell(row, column) + delimiter;
+        text += lineEnd;
+    }
+    return text;
+}
+
+QByteArray AmortExportBytes(const AmortTable &grid, const QString &delimiter)
+{
+    bool ok = false;
+    QChar bad;
+    QByteArray bytes = platform::AnsiCodec::encode(AmortExportText(grid, delimiter), &ok, &bad);
+    if (!ok)
+        throw AppError(ErrorNumber::InvalidProcedureCall, platform::AnsiCodec::unencodableMessage(bad));
+    return bytes;
+}

@@ -1,0 +1,95 @@
+#include "AmortOverview.h"
+
+#include "DataSourcePrefs1.h"
+#include "NumberRules.h"
+
+#include <cmath>
+
+namespace {
+
+double valueOf(const LoanFields &fields, const char *field)
+{
+    return ReadNumber(fields.text(QString::fromLatin1(field)));
+}
+
+double escrowMonths(DataSourcePrefs1 *prefs, const QString &key)
+{
+    QString text;
+    if (!amortPref(prefs, key, &text))
+        return 0;
+    return std::nearbyint(ReadNumber(text));
+}
+
+} // namespace
+
+bool amortPref(DataSourcePrefs1 *prefs, const QString &key, QString *value)
+{
+    if (!prefs)
+        return false;
+    Recordset &records = prefs->Records();
+    if (records.recordCount() == 0)
+        return false;
+    records.moveFirst();
+    records.find(QStringLiteral("PrefsKey = '") + key + QLatin1Char('\''));
+    if (records.eof())
+        return false;
+    *value = records.text(QStringLiteral("PrefsStr1"));
+    return true;
+}
+
+AmortOverview amortOverview(const LoanFields &fields, const LoanTerms &terms)
+{
+    const double L = valueOf(fields, "txtLength");
+    const double T = valueOf(fields, "txtPmt");
+    const double B = valueOf(fields, "txtBalloon");
+    const double Q = valueOf(fields, "txtPrin");
+
+    AmortOverview overview;
+    overview.PmtTax = FormatAmount(terms.Tax / terms.Pratio);
+    overview.PmtIns = FormatAmount((terms.PMI + terms.Ins) / terms.Pratio);
+    // Worked from the shown texts, so the three parts add up to the payment as shown.
+    overview.PmtPI = FormatAmount(T - ReadNumber(overview.PmtTax) - ReadNumber(overview.PmtIns));
+    overview.Price = fields.text(QStringLiteral("txtPrice"));
+    overview.Prin = fields.text(QStringLiteral("txtPrin"));
+    overview.APR = fields.text(QStringLiteral("txtAPR"));
+    overview.Length = fields.text(QStringLiteral("txtLength"));
+    overview.TotPmt = FormatAmount(L * T * terms.Pratio / terms.Lratio + B);
+    overview.TotInt = FormatAmount(L * ReadNumber(overview.PmtPI) * terms.Pratio / terms.Lratio + B - Q);
+    overview.PmtTot = fields.text(QStringLiteral("txtPmt"));
+    return overview;
+}
+
+void amortDown(const LoanFields &fields, LoanTerms &terms)
+{
+    terms.Down = valueOf(fields, "txtDown");
+    if (fields.text(QStringLiteral("cboDown")) == QLatin1String("%"))
+        terms.Down = terms.Price * terms.Down / 100;
+}
+
+EscrowMonths readEscrowMonths(DataSourcePrefs1 *prefs)
+{
+    EscrowMonths months;
+    months.tax = escrowMonths(prefs, QStringLiteral("escrow_tax"));
+    months.ins = escrowMonths(prefs, QStringLiteral("escrow_ins"));
+    months.pmi = escrowMonths(prefs, QStringLiteral("escrow_pmi"));
+    return months;
+}
+
+AmortClosing amortClosing(const LoanFields &fields, const LoanTerms &terms, const EscrowMonths &months)
+{
+    const double escrow
+        = months.ins * terms.Ins / 12 + months.tax * terms.Tax / 12 + months.pmi * terms.PMI / 12;
+    const double points = valueOf(fields, "txtPoints");
+    const double closing = valueOf(fields, "txtClosing");
+    const double loan = valueOf(fields, "txtPrin");
+    const double fees = fields.text(QStringLiteral("txtClosingType")) == QLatin1String("%")
+        ? points * loan / 100 + closing * loan / 100
+        : points * loan / 100 + closing;
+
+    AmortClosing estimate;
+    estimate.Esc = FormatAmount(escrow);
+    estimate.Fees = FormatAmount(fees);
+    estimate.Down = FormatAmount(terms.Down);
+    estimate.Tot = FormatAmount(terms.Down + ReadNumber(estimate.Esc) + ReadNumber(estimate.Fees));
+    return estimate;
+}

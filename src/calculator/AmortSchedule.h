@@ -1,0 +1,110 @@
+#pragma once
+
+#include "LoanFields.h"
+#include "LoanTerms.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+struct ProgramValues;
+
+// The values of the amortization row being built. It exists once for the whole program, like LoanTerms,
+// and keeps the last row's values after a build. The date parts are 16-bit, as the schedule has always
+// kept them: a payment whose month or year leaves that range ends the build with an overflow.
+struct AmortRow
+{
+    qint16 PayMonth = 0; // 1 to 12
+    qint16 PayYear = 0;
+    qint16 PayDay = 0;
+    double BegBal = 0; // balance before this payment
+    double EndBal = 0; // balance after this payment, never below 0
+    double Int = 0; // interest part of this payment
+    double RowPrin = 0; // principal part of this payment
+    double TotPrin = 0; // principal paid up to and including this payment
+    double TotInt = 0; // interest paid up to and including this payment
+};
+
+namespace Amort {
+// The items of the four value lists; an item's index chooses the value (AmortColumnValue).
+inline const QStringList ColumnItems
+    = {QStringLiteral("Prin"),    QStringLiteral("Int"),     QStringLiteral("Tot Prin"),
+       QStringLiteral("Tot Int"), QStringLiteral("Beg Bal"), QStringLiteral("End Bal")};
+// The items of the date list: "M.YY", "M.D.YY", "D.M.YY".
+inline const QStringList DateItems
+    = {QStringLiteral("M.YY"), QStringLiteral("M.D.YY"), QStringLiteral("D.M.YY")};
+
+constexpr int ColumnCount = 6; // payment number, date, four values
+constexpr int ValueColumns = 4;
+// Column widths in twips (1/1440 inch): 40, 70 and 80 pixels at 96 dots per inch.
+constexpr std::array<int, ColumnCount> ColumnTwips = {600, 1050, 1200, 1200, 1200, 1200};
+
+// No loan has this many payments (3,846 years of weekly payments); the cap keeps an absurd length from
+// filling memory. The build ends with "Out of memory" after this many rows, keeping them.
+constexpr qint64 MaxRows = 200000;
+} // namespace Amort
+
+// The five lists of the amortization window: the chosen item's index, -1 when none is chosen.
+struct AmortChoices
+{
+    int dateItem = -1; // index into Amort::DateItems
+    std::array<int, Amort::ValueColumns> columnItems = {0, 1, 2, 3}; // indexes into Amort::ColumnItems
+};
+
+// The value list item `item` chooses from row: 0 RowPrin, 1 Int, 2 TotPrin, 3 TotInt, 4 BegBal, 5 EndBal;
+// RowPrin when no item (or an unknown one) is chosen.
+double AmortColumnValue(const AmortRow &row, int item);
+// A value as the grid shows it: two decimals, 0 as "0.00", "-" when negative, "." as separator.
+QString AmortValueText(double value);
+// The text of value column `column` (0 to 3) for row: the value its list chooses, as AmortValueText.
+QString AmortColumnText(const AmortRow &row, const AmortChoices &choices, int column);
+// A payment date in the format of date item dateItem ("M.YY" 3.2011, "M.D.YY" 3.15.2011, "D.M.YY"
+// 15.3.2011): no leading zeros, the year with at least two digits; empty when no item is chosen.
+QString AmortDateText(int dateItem, int day, int month, int year);
+
+// The schedule as the amortization grid shows it: a heading row and one row per payment, six columns. A
+// row keeps the values it was built with and formats its cells when they are read, so a long schedule
+// costs little memory and the grid formats only the cells it shows.
+class AmortTable
+{
+public:
+    // Payment rows, not counting the heading row.
+    int rowCount() const { return int(m_lines.size()); }
+    // The heading row, as the last build that got so far set it (empty texts before).
+    QString heading(int column) const;
+    // The text of a payment row's cell: row from 0 for the first payment; column 0 the payment number, 1
+    // the date, 2 to 5 the values.
+    QString cell(int row, int column) const;
+    // The column widths the last build set, in twips; 0 before.
+    int columnTwips(int column) const;
+
+    // The build's steps (BuildAmortTable).
+    void clearRows(int dateItem);
+    void appendRow(const AmortRow &row, const AmortChoices &choices);
+    void setHeadings(const AmortChoices &choices);
+    void setColumnWidths();
+
+private:
+    struct Line
+    {
+        std::array<double, Amort::ValueColumns> values;
+        qint16 day;
+        qint16 month;
+        qint16 year;
+    };
+    std::vector<Line> m_lines;
+    int m_dateItem = -1; // the date item the rows were built with
+    std::array<QString, Amort::ColumnCount> m_headings;
+    std::array<int, Amort::ColumnCount> m_twips = {};
+};
+
+// Rebuilds grid from the loan: Prin, Pmt, PeriodRate, Length and Pratio of terms (as the amortization
+// window's validators left them), the start date of fields' "dtDate0" ("MM/dd/yyyy"; today when empty) and
+// the length unit of "cboLength". Leaves the last row's values in row. Rows are computed one by one with
+// the closed annuity formulas. A failure (an unreadable date, a month or year beyond 16 bits, a date past
+// 12/31/9999, a balance too large to calculate, more than Amort::MaxRows rows) is reported through
+// ShowError with the step the build had reached and ends it; the rows written so far stay.
+void BuildAmortTable(AmortTable &grid, AmortRow &row, const LoanTerms &terms, const LoanFields &fields,
+                     const AmortChoices &choices, ProgramValues &program);

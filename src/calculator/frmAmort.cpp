@@ -1,0 +1,219 @@
+#include "frmAmort.h"
+
+#include "AmortOverview.h"
+#include "AmortTableModel.h"
+#include "AppError.h"
+#include "ContextPhrases.h"
+#include "ErrorReport.h"
+#include "LoanInputs.h"
+#include "ProgramValues.h"
+#include "frmExportAmort.h"
+#include "ui_frmAmort.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include <cmath>
+
+frmAmort::frmAmort(LoanFields &fields, LoanTerms &terms, AmortRow &row, ProgramValues &program,
+                   const OpenReport &openReport, QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::frmAmort>())
+    , m_fields(fields)
+    , m_terms(terms)
+    , m_row(row)
+    , m_program(program)
+    , m_openReport(openReport)
+    , m_model(new AmortTableModel(this))
+{
+    ui->setupUi(this);
+    for (QLabel *value : {ui->lblPrice, ui->lblPrin, ui->lblAPR, ui->lblLength, ui->lblTotPmt, ui->lblTotInt,
+                          ui->lblPmtTot, ui->lblPmtPI, ui->lblPmtTax, ui->lblPmtIns, ui->lblCloseTot,
+                          ui->lblCloseDown, ui->lblCloseEsc, ui->lblCloseFees})
+        value->setTextFormat(Qt::PlainText);
+
+    // The lists start with nothing chosen; opening the window chooses (Qt would choose the first item).
+    ui->cboAmortN->addItems(Amort::DateItems);
+    ui->cboAmortN->setCurrentIndex(-1);
+    for (int index = 0; index < Amort::ValueColumns; ++index) {
+        cboAmort(index)->addItems(Amort::ColumnItems);
+        cboAmort(index)->setCurrentIndex(-1);
+    }
+    // A hidden date list keeps its room, so the column lists stay above their columns.
+    QSizePolicy policy = ui->cboAmortN->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    ui->cboAmortN->setSizePolicy(policy);
+
+    // The heading row is the grid's header; payment numbers are a column of their own.
+    ui->gridAmort->setModel(m_model);
+    ui->gridAmort->verticalHeader()->hide();
+    ui->gridAmort->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui->gridAmort->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    ui->gridAmort->horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    applyColumnWidths();
+
+    ui->cmdOK->setDefault(true);
+    ui->cmdPrint->setEnabled(bool(m_openReport));
+
+    for (QComboBox *list : {ui->cboAmortN, cboAmort(0), cboAmort(1), cboAmort(2), cboAmort(3)})
+        connect(list, &QComboBox::currentIndexChanged, this, [this, list] { list_Change(list); });
+    connect(ui->cmdOK, &QPushButton::clicked, this, &frmAmort::cmdOK_Click);
+    connect(ui->cmdExport, &QPushButton::clicked, this, &frmAmort::cmdExport_Click);
+    connect(ui->cmdPrint, &QPushButton::clicked, this, &frmAmort::cmdPrint_Click);
+}
+
+frmAmort::~frmAmort() = default;
+
+QComboBox *frmAmort::cboAmort(int index) const
+{
+    QComboBox *const lists[] = {ui->cboAmort_0, ui->cboAmort_1, ui->cboAmort_2, ui->cboAmort_3};
+    return lists[index];
+}
+
+const AmortTable &frmAmort::amortTable() const
+{
+    return m_model->table();
+}
+
+void frmAmort::BuildAmortTable()
+{
+    AmortChoices choices;
+    choices.dateItem = ui->cboAmortN->currentIndex();
+    for (int index = 0; index < Amort::ValueColumns; ++index)
+        choices.columnItems[size_t(index)] = cboAmort(index)->currentIndex();
+    m_model->rebuild(
+        [&](AmortTable &grid) { ::BuildAmortTable(grid, m_row, m_terms, m_fields, choices, m_program); });
+    applyColumnWidths();
+}
+
+// cboAmortN_Click / cboAmortN_Change and cboAmort_Click / cboAmort_Change: a visible list rebuilds.
+void frmAmort::list_Change(QComboBox *list)
+{
+    if (m_listsReady && !list->isHidden())
+        BuildAmortTable();
+}
+
+void frmAmort::applyColumnWidths()
+{
+    // The widths are in twips; the screen's logical resolution turns them into pixels.
+    const double pixelsPerTwip = logicalDpiX() / 1440.0;
+    QTableView *grid = ui->gridAmort;
+    const AmortTable &table = m_model->table();
+    for (int column = 0; column < Amort::ColumnCount; ++column) {
+        const int twips = table.columnTwips(column) ? table.columnTwips(column) : Amort::ColumnTwips[column];
+        grid->setColumnWidth(column, int(std::lround(twips * pixelsPerTwip)));
+    }
+    // Each list stands above the column it governs.
+    ui->listIndent->setFixedWidth(grid->frameWidth() + grid->columnWidth(0));
+    ui->cboAmortN->setFixedWidth(grid->columnWidth(1));
+    for (int index = 0; index < Amort::ValueColumns; ++index)
+        cboAmort(index)->setFixedWidth(grid->columnWidth(index + 2));
+    int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < Amort::ColumnCount; ++column)
+        width += grid->columnWidth(column);
+    grid->setMinimumWidth(width);
+}
+
+void frmAmort::cmdOK_Click()
+{
+    accept();
+}
+
+void frmAmort::cmdExport_Click()
+{
+    try {
+        frmExportAmort dialog(m_model->table(), m_program, this);
+        dialog.exec();
+    } catch (...) {
+        ShowError(m_program, Context::LoadingExportAmortizationDialog, AppError::current());
+    }
+}
+
+void frmAmort::cmdPrint_Click()
+{
+    // The amortization report of the whole schedule.
+    m_program.PrintFormat = 4;
+    m_program.PrintRange = 4;
+    if (m_openReport)
+        m_openReport(*this);
+}
+
+void cmdAmort_Click(QWidget *parent, LoanFields &fields, LoanTerms &terms, AmortRow &row,
+                    ProgramValues &program, DataSourcePrefs1 *prefs, const frmAmort::OpenReport &openReport)
+{
+    Q_ASSERT(program.ui);
+    platform::UserServices &services = *program.ui;
+    int err_status = 0;
+    try {
+        // Every validator runs, so every refused field shows its message.
+        bool ok = true;
+        for (auto validate :
+             {getTax, getIns, getPMI, getPrice, getBalloon, getLength, getDown, getPmt, getAPR})
+            ok = validate(fields, terms, services) && ok;
+        if (!ok)
+            return;
+
+        err_status = 1;
+        frmAmort window(fields, terms, row, program, openReport, parent);
+        Ui::frmAmort &ui = *window.ui;
+
+        err_status = 2;
+        const QString frequency = fields.text(QStringLiteral("cboPmt"));
+        if (frequency == QLatin1String("bi-weekly") || frequency == QLatin1String("weekly")
+            || frequency == QLatin1String("2/month"))
+            ui.cboAmortN->hide(); // no month-based date fits these
+        else
+            ui.cboAmortN->setCurrentIndex(0);
+        for (int index = 0; index < Amort::ValueColumns; ++index)
+            window.cboAmort(index)->setCurrentIndex(index);
+        // A preference chooses the list item with exactly its text; any other text changes nothing.
+        for (int n = 0; n <= Amort::ValueColumns; ++n) {
+            QString text;
+            if (!amortPref(prefs, QStringLiteral("amort_col") + QString::number(n), &text))
+                continue;
+            QComboBox *list = n == 0 ? ui.cboAmortN : window.cboAmort(n - 1);
+            const int item = list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (item >= 0)
+                list->setCurrentIndex(item);
+        }
+
+        err_status = 3;
+        getPrin(fields, terms);
+        err_status = 4;
+        getLratio(fields, terms);
+        getPratio(fields, terms);
+
+        err_status = 5;
+        const AmortOverview overview = amortOverview(fields, terms);
+        ui.lblPrice->setText(overview.Price);
+        ui.lblPrin->setText(overview.Prin);
+        ui.lblAPR->setText(overview.APR);
+        ui.lblLength->setText(overview.Length);
+        ui.lblTotPmt->setText(overview.TotPmt);
+        ui.lblTotInt->setText(overview.TotInt);
+        ui.lblPmtTot->setText(overview.PmtTot);
+        ui.lblPmtPI->setText(overview.PmtPI);
+        ui.lblPmtTax->setText(overview.PmtTax);
+        ui.lblPmtIns->setText(overview.PmtIns);
+
+        err_status = 6;
+        amortDown(fields, terms);
+        err_status = 7;
+        const AmortClosing closing = amortClosing(fields, terms, readEscrowMonths(prefs));
+        err_status = 8;
+        ui.lblCloseTot->setText(closing.Tot);
+        ui.lblCloseDown->setText(closing.Down);
+        ui.lblCloseEsc->setText(closing.Esc);
+        ui.lblCloseFees->setText(closing.Fees);
+
+        err_status = 9;
+        window.BuildAmortTable(); // reports its own failures; the window opens with what it built
+        window.m_listsReady = true;
+
+        err_status = 10;
+        window.exec();
+        err_status = 11;
+    } catch (...) {
+        ShowError(program, Context::loadingAmortizationTable(err_status), AppError::current());
+    }
+}

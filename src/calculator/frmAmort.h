@@ -1,0 +1,74 @@
+#pragma once
+
+#include "AmortSchedule.h"
+#include "LoanFields.h"
+#include "LoanTerms.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class AmortTableModel;
+class DataSourcePrefs1;
+class QComboBox;
+struct ProgramValues;
+
+namespace Ui {
+class frmAmort;
+}
+
+// "Amortization": the overview of the current loan (totals, the make-up of one payment, the cash needed at
+// closing) and its payment schedule, with a date list and four column lists above the grid that rebuild
+// the schedule whenever one changes. cmdAmort_Click fills and shows it; the printed report copies the
+// labels, the lists and the grid from it while it is open.
+class frmAmort : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Opens the report window of the schedule modally over the amortization window.
+    using OpenReport = std::function<void(frmAmort &window)>;
+
+    // Loads the window (not yet filled or shown). fields, terms, row and program are the main window's and
+    // must outlive it; without openReport the Print button is disabled.
+    frmAmort(LoanFields &fields, LoanTerms &terms, AmortRow &row, ProgramValues &program,
+             const OpenReport &openReport = {}, QWidget *parent = nullptr);
+    ~frmAmort() override;
+
+    // Rebuilds the schedule from LoanTerms, the main window's start date and length unit and the five lists.
+    void BuildAmortTable();
+    // The grid's contents: headings and cells as shown.
+    const AmortTable &amortTable() const;
+
+private:
+    friend void cmdAmort_Click(QWidget *parent, LoanFields &fields, LoanTerms &terms, AmortRow &row,
+                               ProgramValues &program, DataSourcePrefs1 *prefs, const OpenReport &openReport);
+
+    QComboBox *cboAmort(int index) const;
+    void list_Change(QComboBox *list);
+    void applyColumnWidths();
+    void cmdOK_Click();
+    void cmdExport_Click();
+    void cmdPrint_Click();
+
+    std::unique_ptr<Ui::frmAmort> ui;
+    LoanFields &m_fields;
+    LoanTerms &m_terms;
+    AmortRow &m_row;
+    ProgramValues &m_program;
+    OpenReport m_openReport;
+    AmortTableModel *m_model;
+    // Off while the window is being filled: the lists' handlers build only once it is ready to show.
+    bool m_listsReady = false;
+};
+
+// The main window's "&Amortize..." button: validates the loan (getTax, getIns, getPMI, getPrice,
+// getBalloon, getLength, getDown, getPmt, getAPR, all of them), then fills the amortization window from the
+// loan and the preferences ("amort_col0" ... "amort_col4", "escrow_tax", "escrow_ins", "escrow_pmi"; prefs
+// may be null) and shows it modally over parent. A refused input has shown its message and opens nothing;
+// any other failure is reported ("loading amortization table") and the window is not shown. row keeps the
+// schedule's last row afterwards.
+void cmdAmort_Click(QWidget *parent, LoanFields &fields, LoanTerms &terms, AmortRow &row,
+                    ProgramValues &program, DataSourcePrefs1 *prefs,
+                    const frmAmort::OpenReport &openReport = {});

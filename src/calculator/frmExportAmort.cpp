@@ -1,0 +1,139 @@
+#include "frmExportAmort.h"
+
+#include "AmortExport.h"
+#include "AppError.h"
+#include "ContextPhrases.h"
+#include "ErrorReport.h"
+#include "FileSystem.h"
+#include "NumberRules.h"
+#include "ProgramValues.h"
+#include "Settings.h"
+#include "UserServices.h"
+#include "ui_frmExportAmort.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+const QString NoFilename = QStringLiteral("No Filename Selected");
+const QString kMain = QStringLiteral("Main");
+
+// A folder, or a file that counts as read-only, cannot be written over.
+bool canReplace(const QString &path)
+{
+    return !QFileInfo(platform::toLocalPath(path)).isDir() && !platform::isReadOnly(path);
+}
+
+} // namespace
+
+frmExportAmort::frmExportAmort(const AmortTable &grid, ProgramValues &program, QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::frmExportAmort>())
+    , m_grid(grid)
+    , m_program(program)
+{
+    ui->setupUi(this);
+    connect(ui->cmdGetDir, &QPushButton::clicked, this, &frmExportAmort::cmdGetDir_Click);
+    connect(ui->cmdExport, &QPushButton::clicked, this, &frmExportAmort::cmdExport_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmExportAmort::cmdCancel_Click);
+    Form_Load();
+}
+
+frmExportAmort::~frmExportAmort() = default;
+
+QRadioButton *frmExportAmort::optDL(int index) const
+{
+    QRadioButton *const options[] = {ui->optDL_0, ui->optDL_1, ui->optDL_2};
+    return options[index];
+}
+
+void frmExportAmort::Form_Load()
+{
+    try {
+        const QString file
+            = ReadIni(m_program, kMain, QStringLiteral("ExportAmortFile"), QString(), m_program.IniPath);
+        if (!file.isEmpty())
+            ui->lblFilename->setText(file);
+        // A stored choice that is no option's index selects none, which exports with commas.
+        const double choice = std::nearbyint(ReadNumber(ReadIni(
+            m_program, kMain, QStringLiteral("ExportAmortDelim"), QStringLiteral("0"), m_program.IniPath)));
+        if (choice >= 0 && choice <= 2)
+            optDL(int(choice))->setChecked(true);
+        ui->txtDelim->setText(ReadIni(m_program, kMain, QStringLiteral("ExportAmortDelimCustom"), QString(),
+                                      m_program.IniPath));
+    } catch (...) {
+        ShowError(m_program, Context::LoadingTheExportAmortizationDialog, AppError::current());
+    }
+}
+
+void frmExportAmort::cmdGetDir_Click()
+{
+    const QString current = ui->lblFilename->text();
+    const QString path = m_program.ui->getSaveFileName(
+        QStringLiteral("Select Export Filename"), current == NoFilename ? QString() : current,
+        QStringLiteral("Text Files(*.txt,*.csv)|*.txt;*.csv|All Files (*.*)|*.*"));
+    if (!path.isEmpty())
+        ui->lblFilename->setText(path);
+}
+
+void frmExportAmort::cmdExport_Click()
+{
+    using namespace platform;
+    UserServices &services = *m_program.ui;
+    const QString path = ui->lblFilename->text();
+    if (path == NoFilename) {
+        services.messageBox(QStringLiteral("Please select a filename"), QStringLiteral("File Not Selected"),
+                            MsgButtons::YesNo, MsgIcon::Question);
+        return;
+    }
+    if (FileExists(path)
+        && services.messageBox(
+               QStringLiteral("The filename already exists.  Would you like to overwrite the current file?"),
+               QStringLiteral("File Exists"), MsgButtons::YesNo, MsgIcon::Question)
+            != MsgAnswer::Yes)
+        return;
+
+    int choice = 0;
+    for (int index = 0; index < 3; ++index) {
+        if (optDL(index)->isChecked())
+            choice = index;
+    }
+    WriteIni(m_program, kMain, QStringLiteral("ExportAmortFile"), path, m_program.IniPath);
+    WriteIni(m_program, kMain, QStringLiteral("ExportAmortDelim"), QString::number(choice),
+             m_program.IniPath);
+    WriteIni(m_program, kMain, QStringLiteral("ExportAmortDelimCustom"), ui->txtDelim->text(),
+             m_program.IniPath);
+
+    // Written beside the old file and renamed over it at the end, so a failed export leaves it as it was.
+    QSaveFile file(toLocalPath(path));
+    if (!canReplace(path) || !file.open(QIODevice::WriteOnly)) {
+        services.messageBox(
+            QStringLiteral("The filename could not be created.  Please make sure the filename is valid."),
+            QStringLiteral("File Open Error"), MsgButtons::OK, MsgIcon::Exclamation);
+        return;
+    }
+    try {
+        const QString delimiter = choice == 1 ? QStringLiteral("\t")
+            : choice == 2                     ? ui->txtDelim->text()
+                                              : QStringLiteral(",");
+        const QByteArray bytes = AmortExportBytes(m_grid, delimiter);
+        if (file.write(bytes) != bytes.size() || !file.commit())
+            throw AppError(ErrorNumber::PathFileAccessError, file.errorString());
+    } catch (...) {
+        file.cancelWriting();
+        ShowError(m_program, Context::ExportingAmortizationData, AppError::current());
+        reject();
+        return;
+    }
+    services.messageBox(QStringLiteral("Export Complete"), QStringLiteral("Export"), MsgButtons::OK,
+                        MsgIcon::Information);
+    accept();
+}
+
+void frmExportAmort::cmdCancel_Click()
+{
+    reject();
+}

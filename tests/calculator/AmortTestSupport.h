@@ -1,0 +1,116 @@
+#pragma once
+
+// What the amortization window tests share: a loan typed into the main window's fields, the preferences
+// table, the program values, and a way to act on a modal window once it is open.
+
+#include "AmortSchedule.h"
+#include "DataSourcePrefs1.h"
+#include "FakeLoanFields.h"
+#include "ProgramValues.h"
+#include "ScriptedUserServices.h"
+#include "frmAmort.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// "key=value;key=value" as pairs, in order.
+inline QList<std::pair<QString, QString>> pairsOf(const QString &given)
+{
+    QList<std::pair<QString, QString>> pairs;
+    for (const QString &item : given.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        pairs.append({item.left(eq), item.mid(eq + 1)});
+    }
+    return pairs;
+}
+
+// Runs act on the modal window of type T as soon as it is open, then closes it if act left it open. When
+// no such window opens, the test fails and whatever is open is closed.
+template<typename T> void whenModal(const std::function<void(T *)> &act)
+{
+    QTimer::singleShot(0, [act] {
+        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!window) {
+            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                open->reject();
+            QFAIL("the expected window is not the active modal window");
+        }
+        act(window);
+        if (window->isVisible())
+            window->reject();
+    });
+}
+
+// The main window's side of the amortization window: its fields (a new scenario's lists), LoanTerms,
+// AmortRow, the program values with a scripted person, a data folder and, when asked for, the preferences.
+struct AmortSetup
+{
+    QTemporaryDir dir;
+    ScriptedUserServices ui;
+    ProgramValues program;
+    CalculatorArea area;
+    AmortRow row;
+    std::unique_ptr<DataSourcePrefs1> prefs;
+
+    AmortSetup()
+    {
+        program.DataPath = dir.path() + QLatin1Char('/');
+        program.AppPath = dir.path() + QLatin1Char('/');
+        program.IniPath = program.DataPath + QStringLiteral("quandrivolplus.ini");
+        program.InstallType = QStringLiteral("Win");
+        program.ui = &ui;
+    }
+
+    // Types "field=text;..." into the main window's fields.
+    void typeLoan(const QString &given)
+    {
+        for (const auto &[field, text] : pairsOf(given))
+            area.type(field, text);
+    }
+
+    // A preferences table holding "key=value;..." (an empty text: a loaded table without records).
+    void setPrefs(const QString &given)
+    {
+        QFile file(program.DataPath + DataSourcePrefs1::FileName);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write the preferences file");
+        file.write(
+            "#CDBID: ZELK\r\n#MAJREV: 2\r\n#MINREV: 0\r\n#FLDCNT: 7\r\n#RECCNT: 0\r\n#SYNCMODE: MERGE\r\n");
+        file.close();
+        prefs = std::make_unique<DataSourcePrefs1>(program);
+        if (!prefs->isLoaded())
+            qFatal("the preferences file did not load");
+        for (const auto &[key, value] : pairsOf(given))
+            prefs->SetPref(key, QString(), value);
+    }
+
+    // The "&Amortize..." button, with act run on the amortization window while it is open.
+    void amortize(const std::function<void(frmAmort *)> &act, const frmAmort::OpenReport &openReport = {})
+    {
+        whenModal<frmAmort>(act);
+        cmdAmort_Click(nullptr, area.fields, area.terms, row, program, prefs.get(), openReport);
+    }
+
+    // The message box of ShowError for context and the error line "ErrorCode = ...".
+    QString errorReport(const QString &context, const QString &codeLine) const
+    {
+        const QString crlf = QStringLiteral("\r\n");
+        return QStringLiteral("An error occurred while ") + context + QLatin1Char('.') + crlf + crlf
+            + codeLine + crlf + crlf + QStringLiteral("If you continue to get this error,") + crlf
+            + QStringLiteral("check ") + program.SupportWebSite
+            + QStringLiteral(" for support on this product.") + crlf + crlf
+            + QStringLiteral("If a solution cannot be found online,") + crlf
+            + QStringLiteral("then e-mail tech support at ") + program.SupportEmail + QLatin1Char('.');
+    }
+};
+
+// The loan of the amortization examples: 160000 at 6 % "US", 30 "years", "monthly", payment 959.28 (the
+// payment solver's result for it), starting 3/15/2011.
+inline const QString ExampleLoan
+    = QStringLiteral("txtPrice=160000;txtAPR=6;txtLength=30;txtPmt=959.28;dtDate0=03/15/2011");
