@@ -9,10 +9,9 @@
 #include "FileHelpers.h"
 #include "FormPosition.h"
 #include "KeyFilter.h"
+#include "KeyboardState.h"
 #include "LoanInputs.h"
 #include "LoanSolvers.h"
-#include "frmAdditional.h"
-#include "KeyboardState.h"
 #include "MakeKey.h"
 #include "NullableDateEdit.h"
 #include "Recordset.h"
@@ -21,6 +20,8 @@
 #include "SyncStatus.h"
 #include "UserServices.h"
 #include "WindowFinder.h"
+#include "frmAdditional.h"
+#include "frmAmort.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -86,16 +87,20 @@ public:
         , m_length(length)
     {
     }
-    State validate(QString &input, int &) const override { return input.size() > m_length ? Invalid : Acceptable; }
+    State validate(QString &input, int &) const override
+    {
+        return input.size() > m_length ? Invalid : Acceptable;
+    }
 
 private:
     int m_length;
 };
 
 // The fields whose key presses the calculator's key filter sees.
-const QStringList FilteredFields = {QStringLiteral("txtName"),   QStringLiteral("txtPrice"), QStringLiteral("txtDown"),
-                                    QStringLiteral("txtAPR"),    QStringLiteral("txtLength"), QStringLiteral("txtPmt"),
-                                    QStringLiteral("txtBalloon"), QStringLiteral("txtTax")};
+const QStringList FilteredFields
+    = {QStringLiteral("txtName"),    QStringLiteral("txtPrice"),  QStringLiteral("txtDown"),
+       QStringLiteral("txtAPR"),     QStringLiteral("txtLength"), QStringLiteral("txtPmt"),
+       QStringLiteral("txtBalloon"), QStringLiteral("txtTax")};
 
 } // namespace
 
@@ -113,12 +118,13 @@ Main::Main(ProgramValues &program, platform::WindowFinder &windowFinder, platfor
     setUpStatusBar();
     m_tracking.trackChanges = [this] { return m_trackChanges; };
     m_tracking.savedValue = [this](const QString &field) { return m_savedValues.value(field); };
-    m_tracking.setSavedValue = [this](const QString &field, const QString &text) { m_savedValues.insert(field, text); };
+    m_tracking.setSavedValue
+        = [this](const QString &field, const QString &text) { m_savedValues.insert(field, text); };
     m_tracking.changeMode = [this](const QString &mode) { ChangeMode(mode); };
     // The number boxes' typing limits (the loan fields' sizes are applied again at start-up).
-    for (const char *name : {"txtPrice", "txtDown", "txtAPR", "txtLength", "txtPmt", "txtBalloon", "txtTax",
-                             "txtTaxType", "txtIns", "txtInsType", "txtPMI", "txtPMIType", "txtPoints",
-                             "txtClosing", "txtClosingType"})
+    for (const char *name :
+         {"txtPrice", "txtDown", "txtAPR", "txtLength", "txtPmt", "txtBalloon", "txtTax", "txtTaxType",
+          "txtIns", "txtInsType", "txtPMI", "txtPMIType", "txtPoints", "txtClosing", "txtClosingType"})
         setMaxLength(QLatin1String(name), 11);
     connectHandlers();
     connectCalculator();
@@ -218,7 +224,8 @@ void Main::connectHandlers()
         });
     }
     // The unit of the amount down has its own handler, which converts the amount (connectCalculator).
-    for (const QString &name : {QStringLiteral("cboAPR"), QStringLiteral("cboLength"), QStringLiteral("cboPmt")}) {
+    for (const QString &name :
+         {QStringLiteral("cboAPR"), QStringLiteral("cboLength"), QStringLiteral("cboPmt")}) {
         auto *combo = qobject_cast<QComboBox *>(control(name));
         connect(combo, &QComboBox::currentIndexChanged, this, [this, name] { editCheck(name); });
     }
@@ -255,10 +262,12 @@ void Main::setMaxLength(const QString &field, int length)
 void Main::connectCalculator()
 {
     platform::UserServices &services = *m_program.ui;
-    const auto solver = [this, &services](QPushButton *button, bool (*solve)(LoanFields &, LoanTerms &,
-                                                                              platform::UserServices &)) {
-        connect(button, &QPushButton::clicked, this, [this, &services, solve] { solve(*this, m_loanTerms, services); });
-    };
+    const auto solver
+        = [this, &services](QPushButton *button,
+                            bool (*solve)(LoanFields &, LoanTerms &, platform::UserServices &)) {
+              connect(button, &QPushButton::clicked, this,
+                      [this, &services, solve] { solve(*this, m_loanTerms, services); });
+          };
     solver(ui->cmdPmtCalc, &cmdPmtCalc_Click);
     solver(ui->cmdPriceCalc, &cmdPriceCalc_Click);
     solver(ui->cmdDownCalc, &cmdDownCalc_Click);
@@ -270,6 +279,7 @@ void Main::connectCalculator()
     connect(ui->chkIntOnly, &QCheckBox::toggled, this,
             [this] { ui->cmdLengthCalc->setVisible(chkIntOnly_Click(*this)); });
     connect(ui->cmdAdditional, &QPushButton::clicked, this, &Main::cmdAdditional_Click);
+    connect(ui->cmdAmort, &QPushButton::clicked, this, &Main::cmdAmort_Click);
     // The key filter itself runs in eventFilter, which sees every key press of the program.
 }
 
@@ -277,6 +287,12 @@ void Main::cmdAdditional_Click()
 {
     showAdditionalInputs(this, *this, m_tracking,
                          [this](const QString &name) { return m_fieldDefs.size(m_fieldDefs.rowOf(name)); });
+}
+
+void Main::cmdAmort_Click()
+{
+    // The report window comes with printing; until then the amortization window has no Print.
+    ::cmdAmort_Click(this, *this, m_loanTerms, m_amortRow, m_program, m_prefsData.get());
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AmortSchedule.h"
 #include "EditTracking.h"
 #include "FieldDefs.h"
 #include "LoanFields.h"
@@ -80,6 +81,7 @@ public:
 
     // The calculator area.
     void cmdAdditional_Click();
+    void cmdAmort_Click();
     const LoanTerms &loanTerms() const { return m_loanTerms; }
 
     DataSource1 *LoanData() const { return m_loanData.get(); }
@@ -130,6 +132,7 @@ private:
     std::unique_ptr<DataSourcePrefs1> m_prefsData;
     FieldDefs m_fieldDefs;
     LoanTerms m_loanTerms;
+    AmortRow m_amortRow;
     EditTracking m_tracking;
     QString m_loanFile;
     QString m_prefsFile;

@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 
 using namespace platform;
@@ -56,9 +58,10 @@ private slots:
         if (f->main->isVisible()) {
             f->program.RestoreDone = true; // nothing of these loans needs to reach the file
             if (f->main->isEditing())
-                f->ui.expectMessage("You have made changes that have not been saved.\r\n\r\nDo you want to go "
-                                    "back and save changes?",
-                                    "Changes Not Saved", MsgButtons::YesNo, MsgIcon::None, MsgAnswer::No);
+                f->ui.expectMessage(
+                    "You have made changes that have not been saved.\r\n\r\nDo you want to go "
+                    "back and save changes?",
+                    "Changes Not Saved", MsgButtons::YesNo, MsgIcon::None, MsgAnswer::No);
             QVERIFY(f->close());
         }
         QString why;
@@ -76,17 +79,48 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("loanAmount");
-        QTest::newRow("payment") << "cmdPmtCalc" << "" << "6" << "years" << "txtPmt" << "959.28" << "160000.00";
-        QTest::newRow("price") << "cmdPriceCalc" << "959.28" << "6" << "years" << "txtPrice" << "199999.82"
+        QTest::newRow("payment") << "cmdPmtCalc"
+                                 << ""
+                                 << "6"
+                                 << "years"
+                                 << "txtPmt"
+                                 << "959.28"
+                                 << "160000.00";
+        QTest::newRow("price") << "cmdPriceCalc"
+                               << "959.28"
+                               << "6"
+                               << "years"
+                               << "txtPrice"
+                               << "199999.82"
                                << "159999.86";
-        QTest::newRow("length in years") << "cmdLengthCalc" << "959.28" << "6" << "years" << "txtLength" << "30.00"
+        QTest::newRow("length in years") << "cmdLengthCalc"
+                                         << "959.28"
+                                         << "6"
+                                         << "years"
+                                         << "txtLength"
+                                         << "30.00"
                                          << "160000.00";
-        QTest::newRow("length in months") << "cmdLengthCalc" << "959.28" << "6" << "months" << "txtLength"
-                                          << "360.00" << "160000.00";
-        QTest::newRow("rate, one round from 6") << "cmdAPRCalc" << "959.28" << "6" << "years" << "txtAPR" << "6."
+        QTest::newRow("length in months") << "cmdLengthCalc"
+                                          << "959.28"
+                                          << "6"
+                                          << "months"
+                                          << "txtLength"
+                                          << "360.00"
+                                          << "160000.00";
+        QTest::newRow("rate, one round from 6") << "cmdAPRCalc"
+                                                << "959.28"
+                                                << "6"
+                                                << "years"
+                                                << "txtAPR"
+                                                << "6."
                                                 << "160000.00";
-        QTest::newRow("rate, six rounds from 50 %") << "cmdAPRCalc" << "959.28" << "" << "years" << "txtAPR"
-                                                    << "6.005" << "160000.00";
+        QTest::newRow("rate, six rounds from 50 %") << "cmdAPRCalc"
+                                                    << "959.28"
+                                                    << ""
+                                                    << "years"
+                                                    << "txtAPR"
+                                                    << "6.005"
+                                                    << "160000.00";
     }
     void workedExamples()
     {
@@ -148,7 +182,8 @@ private slots:
     {
         typeExampleLoan();
         f->type("txtDown", "100");
-        f->ui.expectMessage("Down payment must be less than 100%", Product::AppTitle, MsgButtons::OK, MsgIcon::None);
+        f->ui.expectMessage("Down payment must be less than 100%", Product::AppTitle, MsgButtons::OK,
+                            MsgIcon::None);
         f->click("cmdPmtCalc");
         QCOMPARE(field("txtPmt"), QString());
     }
@@ -181,6 +216,26 @@ private slots:
         QCOMPARE(price->text(), QStringLiteral("12345678901"));
         f->main->setText("txtPrice", "1234567890.12");
         QCOMPARE(price->text(), QStringLiteral("1234567890.12"));
+    }
+
+    void amortizeShowsTheScheduleOfTheShownLoan()
+    {
+        typeExampleLoan();
+        f->type("txtPmt", "959.28");
+        QString totalPayments, totalInterest;
+        int rows = -1;
+        QTimer::singleShot(0, this, [&] {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(window);
+            totalPayments = window->findChild<QLabel *>("lblTotPmt")->text();
+            totalInterest = window->findChild<QLabel *>("lblTotInt")->text();
+            rows = window->findChild<QTableView *>()->model()->rowCount();
+            window->close();
+        });
+        f->click("cmdAmort");
+        QCOMPARE(totalPayments, QStringLiteral("345340.80"));
+        QCOMPARE(totalInterest, QStringLiteral("185340.80"));
+        QCOMPARE(rows, 360);
     }
 
     void additionalInputsMarkTheRecordEdited()
