@@ -2,6 +2,7 @@
 // schedule and its grid), and the schedule alone, for a 30-year loan with weekly payments (1,560 rows) and a
 // schedule of 100,000 weekly payments. Peak memory is reported as the process's maximum resident size.
 #include "AmortSchedule.h"
+#include "BenchSupport.h"
 #include "LoanFields.h"
 #include "LoanInputs.h"
 #include "ProgramValues.h"
@@ -27,32 +28,12 @@ public:
     void setText(const QString &field, const QString &text) override { values[field] = text; }
 };
 
-// Any message is a failure of the run.
-class QuietUserServices : public platform::UserServices
-{
-public:
-    int messages = 0;
-    platform::MsgAnswer messageBox(const QString &text, const QString &, platform::MsgButtons,
-                                   platform::MsgIcon) override
-    {
-        ++messages;
-        qWarning("%s", qPrintable(text));
-        return platform::MsgAnswer::OK;
-    }
-    QString getOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString getExistingDirectory(const QString &, const QString &) override { return {}; }
-    void setClipboardText(const QString &) override { }
-    QString clipboardText() override { return {}; }
-    void setBusy(bool) override { }
-};
-
 struct Loan
 {
     MapFields fields;
     LoanTerms terms;
     AmortRow row;
-    QuietUserServices ui;
+    BenchUserServices ui;
     ProgramValues program;
     int rows = 0;
 
@@ -131,10 +112,5 @@ BENCHMARK(buildSchedule)->Arg(0)->Arg(1)->ArgNames({"loan"})->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv);
 }

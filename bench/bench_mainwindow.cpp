@@ -1,5 +1,6 @@
 // The main window with a full loan file (16,000 records, the synchronization limit): start-up to a usable
 // window, refilling the record list, and deleting every record at once.
+#include "BenchSupport.h"
 #include "ConfigRegistry.h"
 #include "DataSource1.h"
 #include "FileRegistry.h"
@@ -19,25 +20,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// Says yes to every question, as the person who asked for the work would.
-class YesUserServices : public platform::UserServices
-{
-public:
-    platform::MsgAnswer messageBox(const QString &text, const QString &, platform::MsgButtons buttons,
-                                   platform::MsgIcon) override
-    {
-        if (buttons != platform::MsgButtons::YesNo)
-            qWarning("%s", qPrintable(text));
-        return buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::OK;
-    }
-    QString getOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString getExistingDirectory(const QString &, const QString &) override { return {}; }
-    void setClipboardText(const QString &) override { }
-    QString clipboardText() override { return {}; }
-    void setBusy(bool) override { }
-};
 
 constexpr int kRecords = 16000;
 
@@ -62,7 +44,7 @@ QByteArray loanFile()
 struct Setup
 {
     QTemporaryDir dir;
-    YesUserServices ui;
+    BenchUserServices ui;
     platform::FakeWindowFinder finder;
     std::unique_ptr<platform::FileRegistry> registry;
     ProgramValues program;
@@ -151,10 +133,5 @@ BENCHMARK(deleteAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv);
 }
