@@ -433,6 +433,32 @@ private slots:
         QCOMPARE(note->geometry(), noteDesign);
     }
 
+    void tabOrderFollowsTheCalculatorArea()
+    {
+        f->writeLoans({MainFixture::loanLine("0x00000001", "0x0000", "house", "House")});
+        QVERIFY(f->start());
+        f->main->activateWindow();
+        f->control("txtName")->setFocus();
+        QStringList visited;
+        for (int i = 0; i < 40 && visited.size() < 30; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            // The date picker's parts count as the picker.
+            while (focus && focus->parentWidget() != f->main->centralWidget())
+                focus = focus->parentWidget();
+            const QString name = focus ? focus->objectName() : QStringLiteral("<none>");
+            if (visited.isEmpty() || visited.last() != name)
+                visited << name;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        const QStringList expected
+            = {"txtName",    "txtPrice",      "cmdPriceCalc", "cboDown",    "txtDown",    "cmdDownCalc",
+               "cboAPR",     "txtAPR",        "cmdAPRCalc",   "cboLength",  "txtLength",  "cmdLengthCalc",
+               "chkIntOnly", "cboPmt",        "txtPmt",       "cmdPmtCalc", "txtBalloon", "cmdBalloonCalc",
+               "dtDate0",    "cmdAdditional", "txtNote",      "lstAll",     "cmdNew",     "cmdDelete",
+               "cmdDupe",    "cmdAmort",      "txtName"};
+        QCOMPARE(visited.mid(0, expected.size()), expected);
+    }
+
     void menusFollowTheInstallType()
     {
         QVERIFY(f->start());
