@@ -134,6 +134,10 @@ Main::Main(ProgramValues &program, platform::WindowFinder &windowFinder, platfor
     connect(&m_clockTimer, &QTimer::timeout, this, &Main::updateClockAndLocks);
     m_clockTimer.start();
     qApp->installEventFilter(this);
+    // The system may end the program without closing its window (the session ends): the tables still reach
+    // their files.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { saveBeforeQuit(false); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { saveBeforeQuit(true); });
 }
 
 Main::~Main()
@@ -423,6 +427,7 @@ bool Main::Form_Load()
         loans().setSort(QStringLiteral("Key ASC"));
         loans().setFilter(ListFilter);
         m_loaded = true;
+        m_savePending = true;
 
         KillDupes();
         ShowRecords();
@@ -460,6 +465,20 @@ void Main::Timer1_Timer()
         m_hotsyncDetected = true;
         m_hotsyncTimer.stop();
         close();
+    }
+}
+
+void Main::saveBeforeQuit(bool last)
+{
+    if (!m_savePending || m_program.RestoreDone || m_program.RetrieveDone)
+        return;
+    // Nobody may be there to answer: the files are written without questions, and a failed write leaves
+    // the old files whole.
+    m_loanData->SaveDBs(*m_prefsData);
+    if (last) {
+        m_savePending = false;
+        RemoveEmptyDataFile(m_loanFile);
+        RemoveEmptyDataFile(m_prefsFile);
     }
 }
 
@@ -513,6 +532,7 @@ void Main::closeEvent(QCloseEvent *event)
                 + QStringLiteral("You may restart the software when the hotsync operation is complete."),
             QStringLiteral("Hotsync Detected"), MsgButtons::OK, MsgIcon::None);
     }
+    m_savePending = false;
     event->accept();
 }
 

@@ -63,6 +63,9 @@ public:
     void SaveOldVars();
     void KillDupes();
     static void RemoveEmptyDataFile(const QString &path);
+    // Writes the tables when the program ends without its window being closed (the session ends); last:
+    // the program is quitting now, so nothing is written after this. Does nothing once the window closed.
+    void saveBeforeQuit(bool last);
 
     // Record operations.
     void cmdNew_Click();
@@ -142,6 +145,7 @@ private:
     bool m_hotsyncDetected = false;
     bool m_suppressListClick = false;
     bool m_loaded = false;
+    bool m_savePending = false; // loaded, and the shutdown has not written the files yet
     QHash<QString, QString> m_savedValues;
     QHash<QString, QWidget *> m_controls;
 

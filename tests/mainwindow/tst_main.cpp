@@ -365,6 +365,20 @@ private slots:
         QVERIFY(f->readFile("QuandrivolDB.cdb").contains("0x00000001,0x0000,\"house\""));
     }
 
+    void endingSessionStillWritesTheTables()
+    {
+        f->writeLoans({MainFixture::loanLine("0x00000001", "0x0000", "house", "House")});
+        QVERIFY(f->start());
+        f->type("txtPrice", "321.00");
+        f->click("cmdNewSave");
+        f->main->saveBeforeQuit(true);
+        QVERIFY(f->loanLines().first().startsWith("0x00000001,0x0004,\"house\",\"House\",\"321.00\""));
+        // Written once: a second call writes nothing.
+        f->writeLoans({});
+        f->main->saveBeforeQuit(true);
+        QVERIFY(f->loanLines().isEmpty());
+    }
+
     void secondCopyIsRefused()
     {
         platform::SingleInstance first(QStringLiteral("Quandrivol"), f->dir.path());
