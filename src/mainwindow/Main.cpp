@@ -78,6 +78,18 @@ QString quoted(const QString &text)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
+// Removes the current record as the synchronization needs it: one the handheld never had goes at once,
+// any other stays, marked deleted, so that the next synchronization deletes it there too.
+void removeRecord(Recordset &table)
+{
+    if (table.value(QStringLiteral("STATUS")).toString() == StatusAdded) {
+        table.deleteRecord();
+    } else {
+        table.setValue(QStringLiteral("STATUS"), StatusDeleted);
+        table.update();
+    }
+}
+
 // A typing limit that, unlike QLineEdit's own, leaves a longer text that the program writes as it is.
 class MaxLengthValidator : public QValidator
 {
@@ -386,9 +398,8 @@ bool Main::Form_Load()
         return false;
     }
     try {
-        QString appPath = QApplication::applicationDirPath();
         if (m_program.AppPath.isEmpty())
-            m_program.AppPath = appPath + QLatin1Char('/');
+            m_program.AppPath = QApplication::applicationDirPath() + QLatin1Char('/');
         config_registry(m_program);
 
         m_trackChanges = false;
@@ -477,9 +488,14 @@ void Main::saveBeforeQuit(bool last)
     m_loanData->SaveDBs(*m_prefsData);
     if (last) {
         m_savePending = false;
-        RemoveEmptyDataFile(m_loanFile);
-        RemoveEmptyDataFile(m_prefsFile);
+        removeEmptyDataFiles();
     }
+}
+
+void Main::removeEmptyDataFiles()
+{
+    RemoveEmptyDataFile(m_loanFile);
+    RemoveEmptyDataFile(m_prefsFile);
 }
 
 void Main::RemoveEmptyDataFile(const QString &path)
@@ -518,10 +534,8 @@ void Main::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (m_loaded) {
-        RemoveEmptyDataFile(m_loanFile);
-        RemoveEmptyDataFile(m_prefsFile);
-    }
+    if (m_loaded)
+        removeEmptyDataFiles();
     setBusy(false);
     if (m_hotsyncDetected) {
         m_program.ui->messageBox(
@@ -825,14 +839,8 @@ void Main::KillDupes()
         for (table.moveFirst(); !table.eof(); table.moveNext()) {
             const QString key = table.value(QStringLiteral("Key")).toString();
             // Only a real key can repeat another: a first record with an empty key is kept.
-            if (!first && key == previous) {
-                if (table.value(QStringLiteral("STATUS")).toString() == StatusAdded) {
-                    table.deleteRecord();
-                } else {
-                    table.setValue(QStringLiteral("STATUS"), StatusDeleted);
-                    table.update();
-                }
-            }
+            if (!first && key == previous)
+                removeRecord(table);
             previous = key;
             first = false;
         }
@@ -974,12 +982,7 @@ void Main::cmdNewSave_Click()
             if (m_editMode != QLatin1String("Add")) {
                 // A shown record got a new name: it is saved as a new record, the old one goes.
                 if (findFirst(table, keyCriterion("like", m_savedValues.value(QStringLiteral("txtKey"))))) {
-                    if (table.value(QStringLiteral("STATUS")).toString() == StatusAdded) {
-                        table.deleteRecord();
-                    } else {
-                        table.setValue(QStringLiteral("STATUS"), StatusDeleted);
-                        table.update();
-                    }
+                    removeRecord(table);
                     m_editMode = QStringLiteral("Add");
                     status = StatusAdded;
                 }
@@ -1091,14 +1094,8 @@ void Main::cmdDelete_Click()
         for (int i = 0; i < ui->lstAll->count(); ++i) {
             if (handled < selected && ui->lstAll->item(i)->isSelected()) {
                 lastIndex = i;
-                if (findFirst(table, keyCriterion("=", ui->lstKeys->item(i)->text()))) {
-                    if (table.value(QStringLiteral("STATUS")).toString() == StatusAdded) {
-                        table.deleteRecord();
-                    } else {
-                        table.setValue(QStringLiteral("STATUS"), StatusDeleted);
-                        table.update();
-                    }
-                }
+                if (findFirst(table, keyCriterion("=", ui->lstKeys->item(i)->text())))
+                    removeRecord(table);
                 ++handled;
                 continue;
             }

@@ -125,6 +125,7 @@ private:
     void hideMenusForInstallType();
     // SaveDBs, telling the person when a file could not be written. Closing: true when the window may close.
     bool saveDataFiles(bool closing);
+    void removeEmptyDataFiles();
 
     std::unique_ptr<Ui::Main> ui;
     ProgramValues &m_program;
