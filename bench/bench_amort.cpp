@@ -5,6 +5,7 @@
 #include "BenchSupport.h"
 #include "LoanFields.h"
 #include "LoanInputs.h"
+#include "LoanSolvers.h"
 #include "ProgramValues.h"
 #include "UserServices.h"
 #include "frmAmort.h"
@@ -90,14 +91,13 @@ BENCHMARK(openWindow)->Arg(0)->Arg(1)->ArgNames({"loan"})->Unit(benchmark::kMill
 void buildSchedule(benchmark::State &state)
 {
     Loan loan(int(state.range(0)));
-    for (auto validate : {getTax, getIns, getPMI, getPrice, getBalloon, getLength, getDown, getPmt, getAPR})
-        validate(loan.fields, loan.terms, loan.ui);
+    validateFor(LoanTerm::Amortization, loan.fields, loan.terms);
     getPrin(loan.fields, loan.terms);
     AmortChoices choices;
     choices.dateItem = 1;
     for (auto _ : state) {
         AmortTable grid;
-        BuildAmortTable(grid, loan.row, loan.terms, loan.fields, choices, loan.program);
+        BuildAmortTable(grid, loan.row, loan.terms, loan.fields, choices);
         if (grid.rowCount() != loan.rows) {
             state.SkipWithError("the schedule is incomplete");
             break;

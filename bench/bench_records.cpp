@@ -113,7 +113,7 @@ void BM_LoadLoanFile(benchmark::State &state)
     for (auto _ : state) {
         auto table = std::make_unique<DataSource1>(folder.program, folder.fieldDefs);
         benchmark::DoNotOptimize(table->Records().recordCount());
-        if (!table->isLoaded() || table->Records().recordCount() != RecordLimit)
+        if (table->Records().recordCount() != RecordLimit)
             state.SkipWithError("the loan file did not load");
         state.PauseTiming();
         table.reset();

@@ -1,6 +1,6 @@
 #include "AmortOverview.h"
 
-#include "DataSourcePrefs1.h"
+#include "LoanBook.h"
 #include "NumberRules.h"
 
 #include <cmath>
@@ -12,29 +12,22 @@ double valueOf(const LoanFields &fields, const char *field)
     return ReadNumber(fields.text(QString::fromLatin1(field)));
 }
 
-double escrowMonths(DataSourcePrefs1 *prefs, const QString &key)
+double escrowMonths(LoanBook *book, const QString &key)
 {
     QString text;
-    if (!amortPref(prefs, key, &text))
+    if (!amortPref(book, key, &text))
         return 0;
     return std::nearbyint(ReadNumber(text));
 }
 
 } // namespace
 
-bool amortPref(DataSourcePrefs1 *prefs, const QString &key, QString *value)
+bool amortPref(LoanBook *book, const QString &key, QString *value)
 {
-    if (!prefs)
-        return false;
-    Recordset &records = prefs->Records();
-    if (records.recordCount() == 0)
-        return false;
-    records.moveFirst();
-    records.find(QStringLiteral("PrefsKey = '") + key + QLatin1Char('\''));
-    if (records.eof())
-        return false;
-    *value = records.text(QStringLiteral("PrefsStr1"));
-    return true;
+    bool found = false;
+    if (book)
+        *value = book->pref(key, QString(), &found);
+    return found;
 }
 
 AmortOverview amortOverview(const LoanFields &fields, const LoanTerms &terms)
@@ -66,12 +59,12 @@ void amortDown(const LoanFields &fields, LoanTerms &terms)
         terms.Down = terms.Price * terms.Down / 100;
 }
 
-EscrowMonths readEscrowMonths(DataSourcePrefs1 *prefs)
+EscrowMonths readEscrowMonths(LoanBook *book)
 {
     EscrowMonths months;
-    months.tax = escrowMonths(prefs, QStringLiteral("escrow_tax"));
-    months.ins = escrowMonths(prefs, QStringLiteral("escrow_ins"));
-    months.pmi = escrowMonths(prefs, QStringLiteral("escrow_pmi"));
+    months.tax = escrowMonths(book, QStringLiteral("escrow_tax"));
+    months.ins = escrowMonths(book, QStringLiteral("escrow_ins"));
+    months.pmi = escrowMonths(book, QStringLiteral("escrow_pmi"));
     return months;
 }
 

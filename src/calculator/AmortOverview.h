@@ -5,7 +5,7 @@
 
 #include <QString>
 
-class DataSourcePrefs1;
+class LoanBook;
 
 // The overview of the amortization window: the loan, its totals and the make-up of one payment, as the
 // value labels show them (amounts by FormatAmount, so 0 shows blank).
@@ -43,7 +43,7 @@ struct EscrowMonths
 
 // The PrefsStr1 text of the preference record whose PrefsKey is key, searched from the first record;
 // false when the table holds no such record (or no table is given). Moves the table's cursor.
-bool amortPref(DataSourcePrefs1 *prefs, const QString &key, QString *value);
+bool amortPref(LoanBook *book, const QString &key, QString *value);
 
 // The overview from the fields and terms (Tax, Ins, PMI, Pratio and Lratio as the validators left them):
 // Total Payments = L * T * Pratio / Lratio + B, Total Interest = L * (P & I) * Pratio / Lratio + B - Q with
@@ -55,7 +55,7 @@ void amortDown(const LoanFields &fields, LoanTerms &terms);
 
 // The escrow months, each read by the number rule and rounded to a whole number; 0 for a missing key and
 // for every key when the table holds no record.
-EscrowMonths readEscrowMonths(DataSourcePrefs1 *prefs);
+EscrowMonths readEscrowMonths(LoanBook *book);
 
 // The closing estimate: escrow in twelfths of the yearly amounts whatever the payment frequency; fees the
 // points on the loan amount plus the closing costs (a percentage of the loan amount when txtClosingType

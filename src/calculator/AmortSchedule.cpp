@@ -1,8 +1,9 @@
 #include "AmortSchedule.h"
 
+#include "Annuity.h"
+
 #include "AppError.h"
 #include "ContextPhrases.h"
-#include "ErrorReport.h"
 #include "NumberRules.h"
 
 #include <QDate>
@@ -160,7 +161,7 @@ void AmortTable::setColumnWidths()
 }
 
 void BuildAmortTable(AmortTable &grid, AmortRow &row, const LoanTerms &terms, const LoanFields &fields,
-                     const AmortChoices &choices, ProgramValues &program)
+                     const AmortChoices &choices)
 {
     QString err_status;
     try {
@@ -223,11 +224,9 @@ void BuildAmortTable(AmortTable &grid, AmortRow &row, const LoanTerms &terms, co
             row.PayYear = payYear;
             row.PayDay = payDay;
 
-            // Balances by the closed formulas; v = 1 and F = 1 are exact tests (they hold at a zero rate).
-            const double v = finite(std::pow(1 + i, double(k - 1)), k);
-            const double begBal = finite(v == 1 ? P - double(k - 1) * p : P * v - (p / i) * (v - 1), k);
-            const double F = finite(std::pow(1 + i, double(k)), k);
-            double endBal = finite(F == 1 ? P - double(k) * p : P * F - (p / i) * (F - 1), k);
+            // Balances by the closed formulas.
+            const double begBal = finite(Annuity::balance(P, p, i, double(k - 1)), k);
+            double endBal = finite(Annuity::balance(P, p, i, double(k)), k);
             const double interest = begBal * i;
             double rowPrin = p - interest;
             double overshoot = 0;
@@ -253,6 +252,6 @@ void BuildAmortTable(AmortTable &grid, AmortRow &row, const LoanTerms &terms, co
         grid.setColumnWidths();
         err_status = QStringLiteral("9.5");
     } catch (...) {
-        ShowError(program, Context::buildingAmortizationTable(err_status), AppError::current());
+        throw ContextError(Context::buildingAmortizationTable(err_status), AppError::current());
     }
 }

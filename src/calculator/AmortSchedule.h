@@ -104,7 +104,7 @@ private:
 // window's validators left them), the start date of fields' "dtDate0" ("MM/dd/yyyy"; today when empty) and
 // the length unit of "cboLength". Leaves the last row's values in row. Rows are computed one by one with
 // the closed annuity formulas. A failure (an unreadable date, a month or year beyond 16 bits, a date past
-// 12/31/9999, a balance too large to calculate, more than Amort::MaxRows rows) is reported through
-// ShowError with the step the build had reached and ends it; the rows written so far stay.
+// 12/31/9999, a balance too large to calculate, more than Amort::MaxRows rows) ends the build with a
+// ContextError naming the step it had reached; the rows written so far stay.
 void BuildAmortTable(AmortTable &grid, AmortRow &row, const LoanTerms &terms, const LoanFields &fields,
-                     const AmortChoices &choices, ProgramValues &program);
+                     const AmortChoices &choices);

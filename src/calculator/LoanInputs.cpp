@@ -13,26 +13,17 @@ bool isPercent(const LoanFields &fields, const QString &unitField)
     return fields.text(unitField) == QLatin1String("%");
 }
 
-bool refuse(LoanFields &fields, platform::UserServices &ui, const QString &field, const QString &message)
-{
-    showCalcMessage(ui, message);
-    fields.setFocus(field);
-    return false;
-}
-
 // A value that is not a finite number (an overflowing text or product) cannot be calculated with.
-bool refuseNonFinite(LoanFields &fields, platform::UserServices &ui, const QString &field, double value)
+Check checkFinite(const QString &field, double value)
 {
     if (std::isfinite(value))
-        return true;
-    showNumericFault(ui);
-    fields.setFocus(field);
-    return false;
+        return std::nullopt;
+    return Refusal {field, numericFaultMessage()};
 }
 
 // The shared rule of getTax, getIns and getPMI: an amount per year, or a percentage of baseField.
-bool getYearlyCost(LoanFields &fields, platform::UserServices &ui, const QString &amountField,
-                   const QString &typeField, const QString &baseField, const QString &message, double &member)
+Check getYearlyCost(LoanFields &fields, const QString &amountField, const QString &typeField,
+                    const QString &baseField, const QString &message, double &member)
 {
     double amount = ReadNumber(fields.text(amountField));
     if (isPercent(fields, typeField)) {
@@ -41,11 +32,11 @@ bool getYearlyCost(LoanFields &fields, platform::UserServices &ui, const QString
         fields.setText(amountField, FormatAmount(amount));
     }
     member = amount;
-    if (!refuseNonFinite(fields, ui, amountField, amount))
-        return false;
+    if (Check fault = checkFinite(amountField, amount))
+        return fault;
     if (amount < 0)
-        return refuse(fields, ui, amountField, message);
-    return true;
+        return Refusal {amountField, message};
+    return std::nullopt;
 }
 
 } // namespace
@@ -55,13 +46,26 @@ void showCalcMessage(platform::UserServices &ui, const QString &text)
     ui.messageBox(text, Product::AppTitle, platform::MsgButtons::OK, platform::MsgIcon::None);
 }
 
+QString numericFaultMessage()
+{
+    return QStringLiteral("The calculation cannot be done with these values: it would divide by zero or "
+                          "give a number too large to show (for example an interest only loan with a "
+                          "rate of 0, or a loan amount of 0). Please check the loan terms.");
+}
+
 void showNumericFault(platform::UserServices &ui)
 {
-    showCalcMessage(
-        ui,
-        QStringLiteral("The calculation cannot be done with these values: it would divide by zero or "
-                       "give a number too large to show (for example an interest only loan with a "
-                       "rate of 0, or a loan amount of 0). Please check the loan terms."));
+    showCalcMessage(ui, numericFaultMessage());
+}
+
+bool accept(LoanFields &fields, platform::UserServices &ui, const Check &check)
+{
+    if (!check)
+        return true;
+    showCalcMessage(ui, check->message);
+    if (!check->field.isEmpty())
+        fields.setFocus(check->field);
+    return false;
 }
 
 double paymentsPerYear(const QString &cboPmtText)
@@ -100,68 +104,68 @@ void updatePrin(LoanFields &fields, LoanTerms &terms)
     fields.setText(QStringLiteral("txtPrin"), FormatAmount(terms.Prin));
 }
 
-bool getPrice(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+Check getPrice(LoanFields &fields, LoanTerms &terms)
 {
     const QString field = QStringLiteral("txtPrice");
     terms.Price = ReadNumber(fields.text(field));
-    if (!refuseNonFinite(fields, ui, field, terms.Price))
-        return false;
+    if (Check fault = checkFinite(field, terms.Price))
+        return fault;
     fields.setText(field, FormatAmount(terms.Price));
     if (terms.Price <= 0)
-        return refuse(fields, ui, field, QStringLiteral("Price must be greater than 0."));
-    return true;
+        return Refusal {field, QStringLiteral("Price must be greater than 0.")};
+    return std::nullopt;
 }
 
-bool getDown(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+Check getDown(LoanFields &fields, LoanTerms &terms)
 {
     const QString field = QStringLiteral("txtDown");
     terms.Down = ReadNumber(fields.text(field));
-    if (!refuseNonFinite(fields, ui, field, terms.Down))
-        return false;
+    if (Check fault = checkFinite(field, terms.Down))
+        return fault;
     // Read back from the shown text, so that Down carries at most two decimals.
     const QString shown = FormatAmount(terms.Down);
     fields.setText(field, shown);
     terms.Down = ReadNumber(shown);
     if (terms.Down < 0)
-        return refuse(fields, ui, field, QStringLiteral("Down payment must be greater than 0."));
+        return Refusal {field, QStringLiteral("Down payment must be greater than 0.")};
     if (!isPercent(fields, QStringLiteral("cboDown")))
-        return true;
+        return std::nullopt;
     const bool ok = terms.Down < 100;
     terms.Down = terms.Price * terms.Down / 100;
     if (!ok)
-        return refuse(fields, ui, field, QStringLiteral("Down payment must be less than 100%"));
-    return true;
+        return Refusal {field, QStringLiteral("Down payment must be less than 100%")};
+    return std::nullopt;
 }
 
-bool getTax(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+Check getTax(LoanFields &fields, LoanTerms &terms)
 {
-    return getYearlyCost(fields, ui, QStringLiteral("txtTax"), QStringLiteral("txtTaxType"),
+    return getYearlyCost(fields, QStringLiteral("txtTax"), QStringLiteral("txtTaxType"),
                          QStringLiteral("txtPrice"), QStringLiteral("Tax cannot be negative."), terms.Tax);
 }
 
-bool getIns(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+Check getIns(LoanFields &fields, LoanTerms &terms)
 {
-    return getYearlyCost(fields, ui, QStringLiteral("txtIns"), QStringLiteral("txtInsType"),
+    return getYearlyCost(fields, QStringLiteral("txtIns"), QStringLiteral("txtInsType"),
                          QStringLiteral("txtPrice"), QStringLiteral("Insurance cannot be negative."),
                          terms.Ins);
 }
 
-bool getPMI(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+Check getPMI(LoanFields &fields, LoanTerms &terms)
 {
-    return getYearlyCost(fields, ui, QStringLiteral("txtPMI"), QStringLiteral("txtPMIType"),
+    return getYearlyCost(fields, QStringLiteral("txtPMI"), QStringLiteral("txtPMIType"),
                          QStringLiteral("txtPrin"), QStringLiteral("PMI cannot be negative."), terms.PMI);
 }
 
-bool getBalloon(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+Check getBalloon(LoanFields &fields, LoanTerms &terms)
 {
     const QString field = QStringLiteral("txtBalloon");
     terms.Balloon = ReadNumber(fields.text(field));
-    if (!refuseNonFinite(fields, ui, field, terms.Balloon))
-        return false;
+    if (Check fault = checkFinite(field, terms.Balloon))
+        return fault;
     fields.setText(field, FormatAmount(terms.Balloon));
     if (terms.Balloon < 0)
-        return refuse(fields, ui, field, QStringLiteral("Balloon cannot be negative."));
-    return true;
+        return Refusal {field, QStringLiteral("Balloon cannot be negative.")};
+    return std::nullopt;
 }
 
 void getPrin(LoanFields &fields, LoanTerms &terms)
@@ -175,18 +179,18 @@ void getLratio(const LoanFields &fields, LoanTerms &terms)
     terms.Lratio = lengthUnitsPerYear(fields.text(QStringLiteral("cboLength")));
 }
 
-bool getLength(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+Check getLength(LoanFields &fields, LoanTerms &terms)
 {
     const QString field = QStringLiteral("txtLength");
     getLratio(fields, terms);
     terms.Length = ReadNumber(fields.text(field));
-    if (!refuseNonFinite(fields, ui, field, terms.Length))
-        return false;
+    if (Check fault = checkFinite(field, terms.Length))
+        return fault;
     fields.setText(field, FormatAmount(terms.Length)); // still in the user's unit
     terms.Length = terms.Length / terms.Lratio;
     if (terms.Length < 0)
-        return refuse(fields, ui, field, QStringLiteral("Length must be positive."));
-    return true;
+        return Refusal {field, QStringLiteral("Length must be positive.")};
+    return std::nullopt;
 }
 
 void getPratio(const LoanFields &fields, LoanTerms &terms)
@@ -194,7 +198,7 @@ void getPratio(const LoanFields &fields, LoanTerms &terms)
     terms.Pratio = paymentsPerYear(fields.text(QStringLiteral("cboPmt")));
 }
 
-bool getAPR(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+Check getAPR(LoanFields &fields, LoanTerms &terms)
 {
     const QString field = QStringLiteral("txtAPR");
     const bool canadian = fields.text(QStringLiteral("cboAPR")) == QLatin1String("CAN");
@@ -213,23 +217,23 @@ bool getAPR(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
         fields.setText(field, FormatRate(shown));
     const double checked = terms.APR * 100;
     if (!(checked >= 0 && checked <= 100))
-        return refuse(fields, ui, field, QStringLiteral("Yearly interest rate (APR) must be from 0 to 100."));
-    return true;
+        return Refusal {field, QStringLiteral("Yearly interest rate (APR) must be from 0 to 100.")};
+    return std::nullopt;
 }
 
-bool getPmt(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+Check getPmt(LoanFields &fields, LoanTerms &terms)
 {
     const QString field = QStringLiteral("txtPmt");
     getPratio(fields, terms);
     terms.Pmt = ReadNumber(fields.text(field));
-    if (!refuseNonFinite(fields, ui, field, terms.Pmt))
-        return false;
+    if (Check fault = checkFinite(field, terms.Pmt))
+        return fault;
     fields.setText(field, FormatAmount(terms.Pmt));
     // The entered payment includes taxes and insurance; PMI is not taken off.
     terms.Pmt = terms.Pmt - (terms.Ins + terms.Tax) / terms.Pratio;
     if (!(terms.Pmt > 0))
-        return refuse(fields, ui, field, QStringLiteral("Payment must be greater than 0."));
-    return true;
+        return Refusal {field, QStringLiteral("Payment must be greater than 0.")};
+    return std::nullopt;
 }
 
 double Can2Us(double percent)

@@ -5,14 +5,24 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 class UserServices;
 }
 
+// Why a value was refused: the field to put the user back on and the message to show.
+struct Refusal
+{
+    QString field;
+    QString message;
+};
+// A validator's answer: nothing when the value is acceptable.
+using Check = std::optional<Refusal>;
+
 // Reading, checking and converting the loan terms. Each validator reads its fields through LoanFields,
 // writes its field back in display format (a change like typing), fills its LoanTerms members and returns
-// whether the value is acceptable; a refused value has already been reported to the user (OK, no icon,
-// the application title) and its field has the focus.
+// its refusal, if any; it shows nothing. accept() shows a refusal the way the calculator does.
 //
 // Calling order: getLength before getAPR (PmtCount), getPrice before getDown (a percentage is converted
 // with Price), getTax and getIns before getPmt.
@@ -27,22 +37,22 @@ double lengthUnitsPerYear(const QString &cboLengthText);
 // amount is shown with its sign. Runs on every change of the price, the amount down or its unit.
 void updatePrin(LoanFields &fields, LoanTerms &terms);
 
-bool getPrice(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
-bool getDown(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
-bool getTax(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
-bool getIns(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
-bool getPMI(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
-bool getBalloon(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+Check getPrice(LoanFields &fields, LoanTerms &terms);
+Check getDown(LoanFields &fields, LoanTerms &terms);
+Check getTax(LoanFields &fields, LoanTerms &terms);
+Check getIns(LoanFields &fields, LoanTerms &terms);
+Check getPMI(LoanFields &fields, LoanTerms &terms);
+Check getBalloon(LoanFields &fields, LoanTerms &terms);
 // Prin = Price - Down, shown in txtPrin.
 void getPrin(LoanFields &fields, LoanTerms &terms);
 void getLratio(const LoanFields &fields, LoanTerms &terms);
 // Length in years; 0 passes (an interest-only loan).
-bool getLength(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+Check getLength(LoanFields &fields, LoanTerms &terms);
 void getPratio(const LoanFields &fields, LoanTerms &terms);
 // APR (US basis), PeriodRate and PmtCount; 0 % and 100 % pass.
-bool getAPR(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+Check getAPR(LoanFields &fields, LoanTerms &terms);
 // Pmt = the entered payment less taxes and insurance per period.
-bool getPmt(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
+Check getPmt(LoanFields &fields, LoanTerms &terms);
 
 // A yearly rate in percent compounded twice a year (Canadian) as the equivalent rate compounded monthly.
 double Can2Us(double percent);
@@ -52,4 +62,7 @@ double Us2Can(double percent);
 // Shows text as the calculator's messages are shown: OK, no icon, the application title.
 void showCalcMessage(platform::UserServices &ui, const QString &text);
 // The message of a calculation that would divide by zero or overflow.
+QString numericFaultMessage();
 void showNumericFault(platform::UserServices &ui);
+// True when check holds no refusal; otherwise shows its message and gives its field the focus.
+bool accept(LoanFields &fields, platform::UserServices &ui, const Check &check);

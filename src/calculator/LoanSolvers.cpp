@@ -1,5 +1,6 @@
 #include "LoanSolvers.h"
 
+#include "Annuity.h"
 #include "LoanInputs.h"
 #include "NumberRules.h"
 
@@ -9,14 +10,41 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 
 namespace {
 
-// The validators' results in the order they ran: a braced list evaluates its elements left to right, so
-// every validator runs and shows its own message.
-bool allPassed(std::initializer_list<bool> results)
+using Validator = Check (*)(LoanFields &, LoanTerms &);
+
+// The validators each calculation runs, in its order. Each reads what the ones before it left: getLength
+// before getAPR (the payment count), getPrice before getDown (a percentage of the price), getTax and
+// getIns before getPmt.
+const QList<Validator> &validatorsOf(LoanTerm term)
 {
-    return std::all_of(results.begin(), results.end(), [](bool ok) { return ok; });
+    static const QList<Validator> pmt
+        = {getTax, getIns, getPMI, getPrice, getBalloon, getLength, getDown, getAPR};
+    static const QList<Validator> price
+        = {getTax, getIns, getPMI, getBalloon, getLength, getDown, getAPR, getPmt};
+    static const QList<Validator> length
+        = {getTax, getIns, getPMI, getPrice, getBalloon, getDown, getAPR, getPmt};
+    // The rate, the amount down, the balloon and the schedule need every term.
+    static const QList<Validator> all
+        = {getTax, getIns, getPMI, getPrice, getBalloon, getLength, getDown, getPmt, getAPR};
+    switch (term) {
+    case LoanTerm::Pmt:
+        return pmt;
+    case LoanTerm::Price:
+        return price;
+    case LoanTerm::Length:
+        return length;
+    default:
+        return all;
+    }
+}
+
+Refusal numericFault()
+{
+    return Refusal {QString(), numericFaultMessage()};
 }
 
 bool finite(std::initializer_list<double> values)
@@ -33,16 +61,9 @@ bool downInPercent(const LoanFields &fields)
 // solvers' formula. A length of 0 is an interest-only loan.
 double loanAmount(const LoanTerms &terms)
 {
-    const double i = terms.PeriodRate;
-    const double n = terms.PmtCount;
-    const double p = terms.Pmt;
-    const double B = terms.Balloon;
     if (terms.Length == 0)
-        return p / i;
-    const double v = std::pow(1 + i, -n);
-    if (v == 1)
-        return n * p + B;
-    return (p / i) * (1 - v) + B * v;
+        return terms.Pmt / terms.PeriodRate;
+    return Annuity::loanAmount(terms.Pmt, terms.PeriodRate, terms.PmtCount, terms.Balloon);
 }
 
 // Present value of count payments of pmt and the balloon at the yearly rate, less prin, with its derivative
@@ -67,81 +88,196 @@ Excess presentValueExcess(double rate, double pmt, double prin, double balloon, 
 
 } // namespace
 
-bool cmdPmtCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+QList<Refusal> validateFor(LoanTerm term, LoanFields &fields, LoanTerms &terms)
 {
-    if (!allPassed({getTax(fields, terms, ui), getIns(fields, terms, ui), getPMI(fields, terms, ui),
-                    getPrice(fields, terms, ui), getBalloon(fields, terms, ui), getLength(fields, terms, ui),
-                    getDown(fields, terms, ui), getAPR(fields, terms, ui)}))
-        return false;
-    getPrin(fields, terms);
-
-    const double i = terms.PeriodRate;
-    const double n = terms.PmtCount;
-    const double P = terms.Prin;
-    const double B = terms.Balloon;
-    double p;
-    if (terms.Length == 0) {
-        p = i * P;
-    } else {
-        const double v = std::pow(1 + i, -n);
-        p = v == 1 ? (P - B) / n : (P - B * v) * i / (1 - v);
+    QList<Refusal> refused;
+    for (Validator validate : validatorsOf(term)) {
+        if (Check check = validate(fields, terms))
+            refused << *check;
     }
-    // The shown payment includes taxes, insurance and PMI.
-    const double payment = p + (terms.Ins + terms.Tax + terms.PMI) / terms.Pratio;
-    if (!finite({payment})) {
-        showNumericFault(ui);
-        return false;
-    }
-    terms.Pmt = payment;
-    fields.setText(QStringLiteral("txtPmt"), FormatAmount(payment));
-    return true;
+    return refused;
 }
 
-bool cmdPriceCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+bool acceptAll(LoanFields &fields, platform::UserServices &ui, const QList<Refusal> &refused)
 {
-    if (!allPassed({getTax(fields, terms, ui), getIns(fields, terms, ui), getPMI(fields, terms, ui),
-                    getBalloon(fields, terms, ui), getLength(fields, terms, ui), getDown(fields, terms, ui),
-                    getAPR(fields, terms, ui), getPmt(fields, terms, ui)}))
-        return false;
-    getPrin(fields, terms);
+    for (const Refusal &refusal : refused)
+        accept(fields, ui, refusal);
+    return refused.isEmpty();
+}
 
+namespace {
+
+QList<Refusal> solvePmt(LoanFields &fields, LoanTerms &terms)
+{
+    getPrin(fields, terms);
+    const double i = terms.PeriodRate;
+    const double p
+        = terms.Length == 0 ? i * terms.Prin : Annuity::payment(terms.Prin, i, terms.PmtCount, terms.Balloon);
+    // The shown payment includes taxes, insurance and PMI.
+    const double payment = p + (terms.Ins + terms.Tax + terms.PMI) / terms.Pratio;
+    if (!finite({payment}))
+        return {numericFault()};
+    terms.Pmt = payment;
+    fields.setText(QStringLiteral("txtPmt"), FormatAmount(payment));
+    return {};
+}
+
+QList<Refusal> solvePrice(LoanFields &fields, LoanTerms &terms)
+{
+    getPrin(fields, terms);
     const double P = loanAmount(terms);
     // The amount down as entered: a percentage of the price to find, or an amount.
     const double down = ReadNumber(fields.text(QStringLiteral("txtDown")));
     const double price = downInPercent(fields) ? P / (1 - down / 100) : down + P;
-    if (!finite({P, price})) {
-        showNumericFault(ui);
-        return false;
-    }
+    if (!finite({P, price}))
+        return {numericFault()};
     terms.Prin = P;
     terms.Price = price;
     terms.Down = price - P;
     fields.setText(QStringLiteral("txtPrice"), FormatAmount(price));
     fields.setText(QStringLiteral("txtPrin"), FormatAmount(P));
-    return true;
+    return {};
 }
 
-bool cmdDownCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+QList<Refusal> solveDown(LoanFields &fields, LoanTerms &terms)
 {
-    if (!allPassed({getTax(fields, terms, ui), getIns(fields, terms, ui), getPMI(fields, terms, ui),
-                    getPrice(fields, terms, ui), getBalloon(fields, terms, ui), getLength(fields, terms, ui),
-                    getDown(fields, terms, ui), getPmt(fields, terms, ui), getAPR(fields, terms, ui)}))
-        return false;
     getPrin(fields, terms);
-
     // An interest-only loan's amount is the one whose interest the payment is, as for the price.
     const double P = loanAmount(terms);
     const double down = terms.Price - P;
     const double shown = downInPercent(fields) ? down * 100 / terms.Price : down;
-    if (!finite({P, shown})) {
-        showNumericFault(ui);
-        return false;
-    }
+    if (!finite({P, shown}))
+        return {numericFault()};
     terms.Prin = P;
     terms.Down = down;
     fields.setText(QStringLiteral("txtDown"), FormatAmount(shown));
     fields.setText(QStringLiteral("txtPrin"), FormatAmount(P));
-    return true;
+    return {};
+}
+
+QList<Refusal> solveAPR(LoanFields &fields, LoanTerms &terms)
+{
+    getPrin(fields, terms);
+    getPratio(fields, terms);
+    const double n = terms.Pratio * terms.Length;
+    const double p = terms.Pmt;
+    const double P = terms.Prin;
+    const double B = terms.Balloon;
+    // An empty rate field starts the iteration at 50 % a year.
+    const double start = terms.APR == 0 ? 0.5 : terms.APR;
+
+    std::optional<double> rate;
+    if (terms.Length == 0) {
+        const double interestOnly = p / P * terms.Pratio;
+        if (!finite({interestOnly}))
+            return {numericFault()};
+        if (interestOnly >= 0 && interestOnly <= 1)
+            rate = interestOnly;
+    } else {
+        // The iteration can stop far from the answer when it converges slowly; the rate that really gives
+        // the payment then replaces it.
+        rate = rateForPayment(p, P, B, terms.Pratio, n);
+        const double iterated = iterateRate(start, p, P, B, terms.Pratio, n).APR;
+        if (rate && std::abs(iterated - *rate) <= 0.0001 && iterated >= 0 && iterated <= 1)
+            rate = iterated;
+    }
+    if (!rate)
+        return {
+            Refusal {QString(),
+                     QStringLiteral("No interest rate from 0 to 100% a year gives this payment: the payments "
+                                    "either do not repay the loan amount even without interest, or would "
+                                    "need a rate above 100%.")}};
+    terms.APR = *rate;
+    const bool canadian = fields.text(QStringLiteral("cboAPR")) == QLatin1String("CAN");
+    fields.setText(QStringLiteral("txtAPR"), FormatRate(canadian ? Us2Can(*rate * 100) : *rate * 100));
+    return {};
+}
+
+QList<Refusal> solveLength(LoanFields &fields, LoanTerms &terms)
+{
+    getPrin(fields, terms);
+    getLratio(fields, terms);
+    const double n = Annuity::paymentCount(terms.Prin, terms.Pmt, terms.PeriodRate, terms.Balloon);
+    const double length = n * terms.Lratio / terms.Pratio;
+    if (!(n >= 0) || !finite({n, length}))
+        return {Refusal {
+            QString(),
+            QStringLiteral("No loan length fits these terms: with this payment the balance never "
+                           "reaches the balloon payment. Without a balloon payment, the payment must "
+                           "be more than the interest of one period on the loan amount.")}};
+    // Length stays in the shown unit until the next getLength.
+    terms.PmtCount = n;
+    terms.Length = length;
+    fields.setText(QStringLiteral("txtLength"), FormatAmount(length));
+    return {};
+}
+
+QList<Refusal> solveBalloon(LoanFields &fields, LoanTerms &terms)
+{
+    getPrin(fields, terms);
+    // A negative balloon (the loan is paid off early) is shown; the next calculation refuses it.
+    const double B = Annuity::balance(terms.Prin, terms.Pmt, terms.PeriodRate, terms.PmtCount);
+    if (!finite({B}))
+        return {numericFault()};
+    terms.Balloon = B;
+    fields.setText(QStringLiteral("txtBalloon"), FormatAmount(B));
+    return {};
+}
+
+} // namespace
+
+QList<Refusal> solveTerm(LoanTerm term, LoanFields &fields, LoanTerms &terms)
+{
+    QList<Refusal> refused = validateFor(term, fields, terms);
+    if (!refused.isEmpty())
+        return refused;
+    switch (term) {
+    case LoanTerm::Pmt:
+        return solvePmt(fields, terms);
+    case LoanTerm::Price:
+        return solvePrice(fields, terms);
+    case LoanTerm::Down:
+        return solveDown(fields, terms);
+    case LoanTerm::APR:
+        return solveAPR(fields, terms);
+    case LoanTerm::Length:
+        return solveLength(fields, terms);
+    case LoanTerm::Balloon:
+        return solveBalloon(fields, terms);
+    case LoanTerm::Amortization:
+        break;
+    }
+    return {};
+}
+
+bool cmdPmtCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+{
+    return acceptAll(fields, ui, solveTerm(LoanTerm::Pmt, fields, terms));
+}
+
+bool cmdPriceCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+{
+    return acceptAll(fields, ui, solveTerm(LoanTerm::Price, fields, terms));
+}
+
+bool cmdDownCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+{
+    return acceptAll(fields, ui, solveTerm(LoanTerm::Down, fields, terms));
+}
+
+bool cmdAPRCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+{
+    return acceptAll(fields, ui, solveTerm(LoanTerm::APR, fields, terms));
+}
+
+bool cmdLengthCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+{
+    return acceptAll(fields, ui, solveTerm(LoanTerm::Length, fields, terms));
+}
+
+bool cmdBalloonCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
+{
+    return acceptAll(fields, ui, solveTerm(LoanTerm::Balloon, fields, terms));
 }
 
 RateIteration iterateRate(double start, double pmt, double prin, double balloon, double pratio, double count)
@@ -191,108 +327,6 @@ std::optional<double> rateForPayment(double pmt, double prin, double balloon, do
     return rate;
 }
 
-bool cmdAPRCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
-{
-    if (!allPassed({getTax(fields, terms, ui), getIns(fields, terms, ui), getPMI(fields, terms, ui),
-                    getPrice(fields, terms, ui), getBalloon(fields, terms, ui), getLength(fields, terms, ui),
-                    getDown(fields, terms, ui), getPmt(fields, terms, ui), getAPR(fields, terms, ui)}))
-        return false;
-    getPrin(fields, terms);
-
-    getPratio(fields, terms);
-    const double n = terms.Pratio * terms.Length;
-    const double p = terms.Pmt;
-    const double P = terms.Prin;
-    const double B = terms.Balloon;
-    // An empty rate field starts the iteration at 50 % a year.
-    const double start = terms.APR == 0 ? 0.5 : terms.APR;
-
-    std::optional<double> rate;
-    if (terms.Length == 0) {
-        const double interestOnly = p / P * terms.Pratio;
-        if (!finite({interestOnly})) {
-            showNumericFault(ui);
-            return false;
-        }
-        if (interestOnly >= 0 && interestOnly <= 1)
-            rate = interestOnly;
-    } else {
-        // The iteration can stop far from the answer when it converges slowly; the rate that really gives
-        // the payment then replaces it.
-        rate = rateForPayment(p, P, B, terms.Pratio, n);
-        const double iterated = iterateRate(start, p, P, B, terms.Pratio, n).APR;
-        if (rate && std::abs(iterated - *rate) <= 0.0001 && iterated >= 0 && iterated <= 1)
-            rate = iterated;
-    }
-    if (!rate) {
-        showCalcMessage(
-            ui,
-            QStringLiteral("No interest rate from 0 to 100% a year gives this payment: the payments "
-                           "either do not repay the loan amount even without interest, or would "
-                           "need a rate above 100%."));
-        return false;
-    }
-    terms.APR = *rate;
-    const bool canadian = fields.text(QStringLiteral("cboAPR")) == QLatin1String("CAN");
-    fields.setText(QStringLiteral("txtAPR"), FormatRate(canadian ? Us2Can(*rate * 100) : *rate * 100));
-    return true;
-}
-
-bool cmdLengthCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
-{
-    if (!allPassed({getTax(fields, terms, ui), getIns(fields, terms, ui), getPMI(fields, terms, ui),
-                    getPrice(fields, terms, ui), getBalloon(fields, terms, ui), getDown(fields, terms, ui),
-                    getAPR(fields, terms, ui), getPmt(fields, terms, ui)}))
-        return false;
-    getPrin(fields, terms);
-
-    getLratio(fields, terms);
-    const double i = terms.PeriodRate;
-    const double p = terms.Pmt;
-    const double P = terms.Prin;
-    const double B = terms.Balloon;
-    // n = -ln((p - iP) / (p - iB)) / ln(1 + i), written with log1p so that small rates keep their precision.
-    const double n = i != 0 ? -std::log1p(i * (B - P) / (p - i * B)) / std::log1p(i) : (P - B) / p;
-    const double length = n * terms.Lratio / terms.Pratio;
-    if (!(n >= 0) || !finite({n, length})) {
-        showCalcMessage(
-            ui,
-            QStringLiteral("No loan length fits these terms: with this payment the balance never "
-                           "reaches the balloon payment. Without a balloon payment, the payment must "
-                           "be more than the interest of one period on the loan amount."));
-        return false;
-    }
-    // Length stays in the shown unit until the next getLength.
-    terms.PmtCount = n;
-    terms.Length = length;
-    fields.setText(QStringLiteral("txtLength"), FormatAmount(length));
-    return true;
-}
-
-bool cmdBalloonCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
-{
-    if (!allPassed({getTax(fields, terms, ui), getIns(fields, terms, ui), getPMI(fields, terms, ui),
-                    getPrice(fields, terms, ui), getBalloon(fields, terms, ui), getLength(fields, terms, ui),
-                    getDown(fields, terms, ui), getPmt(fields, terms, ui), getAPR(fields, terms, ui)}))
-        return false;
-    getPrin(fields, terms);
-
-    const double i = terms.PeriodRate;
-    const double n = terms.PmtCount;
-    const double p = terms.Pmt;
-    const double P = terms.Prin;
-    const double F = std::pow(1 + i, n);
-    // A negative balloon (the loan is paid off early) is shown; the next calculation refuses it.
-    const double B = F == 1 ? P - p * n : P * F - p * (F - 1) / i;
-    if (!finite({B})) {
-        showNumericFault(ui);
-        return false;
-    }
-    terms.Balloon = B;
-    fields.setText(QStringLiteral("txtBalloon"), FormatAmount(B));
-    return true;
-}
-
 bool chkIntOnly_Click(LoanFields &fields)
 {
     if (fields.text(QStringLiteral("chkIntOnly")) == QLatin1String("1")) {
@@ -302,22 +336,21 @@ bool chkIntOnly_Click(LoanFields &fields)
     return true;
 }
 
-void cboDown_Change(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui,
-                    const EditTracking &tracking)
+void cboDown_Change(EditorFields &editor, LoanTerms &terms, platform::UserServices &ui)
 {
     const QString unitField = QStringLiteral("cboDown");
-    const QString unit = fields.text(unitField);
-    const QString saved = tracking.savedValue(unitField);
-    if (tracking.trackChanges() && unit != saved) {
+    const QString unit = editor.text(unitField);
+    const QString saved = editor.savedValue(unitField);
+    if (editor.trackChanges() && unit != saved) {
         const bool fromPercent = saved == QLatin1String("%");
-        const double down = ReadNumber(fields.text(QStringLiteral("txtDown")));
-        const double price = ReadNumber(fields.text(QStringLiteral("txtPrice")));
+        const double down = ReadNumber(editor.text(QStringLiteral("txtDown")));
+        const double price = ReadNumber(editor.text(QStringLiteral("txtPrice")));
         // Nothing down is nothing in either unit, whatever the price.
         const double converted = down == 0 ? 0.0 : fromPercent ? price * down / 100 : down * 100 / price;
         if (std::isfinite(converted)) {
-            tracking.changeMode(QStringLiteral("Edit"));
-            fields.setText(QStringLiteral("txtDown"), FormatAmount(converted));
-            tracking.setSavedValue(unitField, unit);
+            editor.changeMode(QStringLiteral("Edit"));
+            editor.setText(QStringLiteral("txtDown"), FormatAmount(converted));
+            editor.setSavedValue(unitField, unit);
         } else {
             if (!fromPercent && price == 0)
                 showCalcMessage(ui,
@@ -326,8 +359,8 @@ void cboDown_Change(LoanFields &fields, LoanTerms &terms, platform::UserServices
             else
                 showNumericFault(ui);
             // The amount keeps its meaning: the list goes back to the saved unit.
-            fields.setText(unitField, fromPercent ? QStringLiteral("%") : QStringLiteral("$"));
+            editor.setText(unitField, fromPercent ? QStringLiteral("%") : QStringLiteral("$"));
         }
     }
-    updatePrin(fields, terms);
+    updatePrin(editor, terms);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "EditTracking.h"
+#include "EditorFields.h"
 #include "LoanFields.h"
+#include "LoanInputs.h"
 #include "LoanTerms.h"
+
+#include <QList>
 
 #include <optional>
 
@@ -10,11 +13,24 @@ namespace platform {
 class UserServices;
 }
 
-// The six "=" buttons. Each runs its validators in its order (all of them, so every refused field shows its
-// message), then computes its term from the others and writes it back through LoanFields, which raises the
-// fields' change handling like typing. A length of 0 is an interest-only loan. Returns true when the result
-// was written; after a refused input, a numeric fault or a term that does not exist (reported to the user),
-// the result fields are left as they were.
+// The terms the "=" buttons solve, and the amortization window, which needs every term checked.
+enum class LoanTerm { Pmt, Price, Down, APR, Length, Balloon, Amortization };
+
+// Runs the validators that term's calculation needs, all of them in the one order written for it (so every
+// refused field has its say), and returns their refusals in that order.
+QList<Refusal> validateFor(LoanTerm term, LoanFields &fields, LoanTerms &terms);
+// Shows each refusal in order (accept); true when there is none.
+bool acceptAll(LoanFields &fields, platform::UserServices &ui, const QList<Refusal> &refused);
+// Checks the terms and computes term from the others, writing it through fields. Returns the refusals, or
+// the one message of a result that cannot be computed (a numeric fault, no rate, no length); empty when the
+// result was written. Amortization only checks.
+QList<Refusal> solveTerm(LoanTerm term, LoanFields &fields, LoanTerms &terms);
+
+// The six "=" buttons: solveTerm, then its messages shown. Each runs its validators in its order (all of
+// them, so every refused field shows its message), then computes its term from the others and writes it back
+// through LoanFields, which raises the fields' change handling like typing. A length of 0 is an interest-only
+// loan. Returns true when the result was written; after a refused input, a numeric fault or a term that does
+// not exist (reported to the user), the result fields are left as they were.
 bool cmdPmtCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
 bool cmdPriceCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
 bool cmdDownCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
@@ -45,5 +61,4 @@ bool chkIntOnly_Click(LoanFields &fields);
 // saved one, the amount is converted ("$" to "%" of the sales price or back), the window goes into edit mode
 // and the new unit becomes the saved one. A conversion that is not possible (a sales price of 0) is
 // reported and the list returns to the saved unit. updatePrin runs in every case.
-void cboDown_Change(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui,
-                    const EditTracking &tracking);
+void cboDown_Change(EditorFields &editor, LoanTerms &terms, platform::UserServices &ui);

@@ -119,10 +119,9 @@ void frmAdditional::cmdCancel_Click()
     reject();
 }
 
-void showAdditionalInputs(QWidget *parent, LoanFields &fields, const EditTracking &tracking,
-                          const frmAdditional::FieldSize &fieldSize)
+void showAdditionalInputs(QWidget *parent, EditorFields &editor, const frmAdditional::FieldSize &fieldSize)
 {
-    frmAdditional dialog(fields, parent, fieldSize);
+    frmAdditional dialog(editor, parent, fieldSize);
     dialog.exec();
-    editCheckAfterAdditional(fields, tracking);
+    editCheckAfterAdditional(editor);
 }

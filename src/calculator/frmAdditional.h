@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditTracking.h"
+#include "EditorFields.h"
 #include "LoanFields.h"
 
 #include <QDialog>
@@ -49,5 +49,5 @@ private:
 
 // The main window's cmdAdditional_Click: shows the dialog modally over parent, then runs the edit check of
 // the hidden boxes.
-void showAdditionalInputs(QWidget *parent, LoanFields &fields, const EditTracking &tracking,
+void showAdditionalInputs(QWidget *parent, EditorFields &editor,
                           const frmAdditional::FieldSize &fieldSize = {});

@@ -6,6 +6,7 @@
 #include "ContextPhrases.h"
 #include "ErrorReport.h"
 #include "LoanInputs.h"
+#include "LoanSolvers.h"
 #include "ProgramValues.h"
 #include "frmExportAmort.h"
 #include "ui_frmAmort.h"
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <optional>
 
 frmAmort::frmAmort(LoanFields &fields, LoanTerms &terms, AmortRow &row, ProgramValues &program,
                    const OpenReport &openReport, QWidget *parent)
@@ -81,9 +83,17 @@ void frmAmort::BuildAmortTable()
     choices.dateItem = ui->cboAmortN->currentIndex();
     for (int index = 0; index < Amort::ValueColumns; ++index)
         choices.columnItems[size_t(index)] = cboAmort(index)->currentIndex();
-    m_model->rebuild(
-        [&](AmortTable &grid) { ::BuildAmortTable(grid, m_row, m_terms, m_fields, choices, m_program); });
+    std::optional<ContextError> failure;
+    m_model->rebuild([&](AmortTable &grid) {
+        try {
+            ::BuildAmortTable(grid, m_row, m_terms, m_fields, choices);
+        } catch (const ContextError &error) {
+            failure = error; // the window shows the rows built so far
+        }
+    });
     applyColumnWidths();
+    if (failure)
+        ShowError(m_program, *failure);
 }
 
 // cboAmortN_Click / cboAmortN_Change and cboAmort_Click / cboAmort_Change: a visible list rebuilds.
@@ -139,18 +149,13 @@ void frmAmort::cmdPrint_Click()
 }
 
 void cmdAmort_Click(QWidget *parent, LoanFields &fields, LoanTerms &terms, AmortRow &row,
-                    ProgramValues &program, DataSourcePrefs1 *prefs, const frmAmort::OpenReport &openReport)
+                    ProgramValues &program, LoanBook *book, const frmAmort::OpenReport &openReport)
 {
     Q_ASSERT(program.ui);
     platform::UserServices &services = *program.ui;
     int err_status = 0;
     try {
-        // Every validator runs, so every refused field shows its message.
-        bool ok = true;
-        for (auto validate :
-             {getTax, getIns, getPMI, getPrice, getBalloon, getLength, getDown, getPmt, getAPR})
-            ok = validate(fields, terms, services) && ok;
-        if (!ok)
+        if (!acceptAll(fields, services, solveTerm(LoanTerm::Amortization, fields, terms)))
             return;
 
         err_status = 1;
@@ -169,7 +174,7 @@ void cmdAmort_Click(QWidget *parent, LoanFields &fields, LoanTerms &terms, Amort
         // A preference chooses the list item with exactly its text; any other text changes nothing.
         for (int n = 0; n <= Amort::ValueColumns; ++n) {
             QString text;
-            if (!amortPref(prefs, QStringLiteral("amort_col") + QString::number(n), &text))
+            if (!amortPref(book, QStringLiteral("amort_col") + QString::number(n), &text))
                 continue;
             QComboBox *list = n == 0 ? ui.cboAmortN : window.cboAmort(n - 1);
             const int item = list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -199,7 +204,7 @@ void cmdAmort_Click(QWidget *parent, LoanFields &fields, LoanTerms &terms, Amort
         err_status = 6;
         amortDown(fields, terms);
         err_status = 7;
-        const AmortClosing closing = amortClosing(fields, terms, readEscrowMonths(prefs));
+        const AmortClosing closing = amortClosing(fields, terms, readEscrowMonths(book));
         err_status = 8;
         ui.lblCloseTot->setText(closing.Tot);
         ui.lblCloseDown->setText(closing.Down);

@@ -10,7 +10,7 @@
 #include <memory>
 
 class AmortTableModel;
-class DataSourcePrefs1;
+class LoanBook;
 class QComboBox;
 struct ProgramValues;
 
@@ -43,7 +43,7 @@ public:
 
 private:
     friend void cmdAmort_Click(QWidget *parent, LoanFields &fields, LoanTerms &terms, AmortRow &row,
-                               ProgramValues &program, DataSourcePrefs1 *prefs, const OpenReport &openReport);
+                               ProgramValues &program, LoanBook *book, const OpenReport &openReport);
 
     QComboBox *cboAmort(int index) const;
     void list_Change(QComboBox *list);
@@ -65,10 +65,9 @@ private:
 
 // The main window's "&Amortize..." button: validates the loan (getTax, getIns, getPMI, getPrice,
 // getBalloon, getLength, getDown, getPmt, getAPR, all of them), then fills the amortization window from the
-// loan and the preferences ("amort_col0" ... "amort_col4", "escrow_tax", "escrow_ins", "escrow_pmi"; prefs
+// loan and the preferences ("amort_col0" ... "amort_col4", "escrow_tax", "escrow_ins", "escrow_pmi"; book
 // may be null) and shows it modally over parent. A refused input has shown its message and opens nothing;
 // any other failure is reported ("loading amortization table") and the window is not shown. row keeps the
 // schedule's last row afterwards.
 void cmdAmort_Click(QWidget *parent, LoanFields &fields, LoanTerms &terms, AmortRow &row,
-                    ProgramValues &program, DataSourcePrefs1 *prefs,
-                    const frmAmort::OpenReport &openReport = {});
+                    ProgramValues &program, LoanBook *book, const frmAmort::OpenReport &openReport = {});

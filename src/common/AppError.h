@@ -42,3 +42,22 @@ constexpr int PathNotFound = 76;
 constexpr int UnsupportedValueType = 1001;
 constexpr int RegistryStoreCorrupt = 1009;
 } // namespace ErrorNumber
+
+// A failure raised to the caller together with how its report names it: the context phrase that completes
+// "An error occurred while " and the detail shown in the message. The caller reports it (ShowError).
+class ContextError : public AppError
+{
+public:
+    ContextError(const QString &context, const AppError &cause, const QString &detail = QString())
+        : AppError(cause)
+        , m_context(context)
+        , m_detail(detail)
+    {
+    }
+    QString context() const { return m_context; }
+    QString detail() const { return m_detail; }
+
+private:
+    QString m_context;
+    QString m_detail;
+};

@@ -105,3 +105,8 @@ void WriteSetupLog(const ProgramValues &program, const QString &text)
 {
     appendToLog(program, QStringLiteral("setuplog.txt"), text + CrLf);
 }
+
+void ShowError(ProgramValues &program, const ContextError &error)
+{
+    ShowError(program, error.context(), error, error.detail());
+}

@@ -11,6 +11,9 @@
 void ShowError(ProgramValues &program, const QString &context, const AppError &error,
                const QString &detail = QString());
 
+// ShowError with the context and detail the failure carries.
+void ShowError(ProgramValues &program, const ContextError &error);
+
 // Appends one entry to the error log (only ShowError calls it).
 void WriteErrorLog(const ProgramValues &program, const QString &errorText);
 

@@ -4,7 +4,7 @@
 #include "CdbTable.h"
 #include "ContextPhrases.h"
 #include "DataSourcePrefs1.h"
-#include "ErrorReport.h"
+#include "AppError.h"
 #include "FieldDefs.h"
 #include "FileSystem.h"
 #include "ProgramValues.h"
@@ -41,10 +41,8 @@ DataSource1::DataSource1(ProgramValues &program, const FieldDefs &fieldDefs)
         CdbFormat::forEachLoanRecord(
             file, m_records.fieldCount(), m_noteColumn,
             [this](const CdbFormat::RecordLine &values) { CdbTable::addRecord(m_records, values); });
-        m_loaded = true;
     } catch (...) {
-        ShowError(m_program, Context::LoadingDataSource1, AppError::current(),
-                  CdbTable::loadFailureDetail(m_fileName));
+        throw ContextError(Context::LoadingDataSource1, AppError::current(), CdbTable::loadFailureDetail(m_fileName));
     }
 }
 

@@ -18,11 +18,10 @@ public:
     static inline const QString FileName = QStringLiteral("QuandrivolDB.cdb");
 
     // Builds the table from fieldDefs (BuildFieldDefs must have run) and loads DataPath + FileName. A failure
-    // is reported through ShowError ("loading data source 1") and leaves isLoaded() false: the caller then
-    // ends the program at once, without saving anything.
+    // throws the ContextError to report ("loading data source 1", the file named in its detail): the caller
+    // then ends the program at once, without saving anything.
     DataSource1(ProgramValues &program, const FieldDefs &fieldDefs);
 
-    bool isLoaded() const { return m_loaded; }
     Recordset &Records() { return m_records; }
     // The loan file's full path as the program names it (DataPath + FileName).
     QString fileName() const { return m_fileName; }
@@ -37,5 +36,4 @@ private:
     QString m_fileName;
     Recordset m_records;
     int m_noteColumn = -1;
-    bool m_loaded = false;
 };

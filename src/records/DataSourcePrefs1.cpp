@@ -4,7 +4,7 @@
 #include "CdbFormat.h"
 #include "CdbTable.h"
 #include "ContextPhrases.h"
-#include "ErrorReport.h"
+#include "AppError.h"
 #include "FileSystem.h"
 #include "ProgramValues.h"
 #include "SyncStatus.h"
@@ -44,10 +44,8 @@ DataSourcePrefs1::DataSourcePrefs1(ProgramValues &program)
         const QByteArray file = CdbFormat::readFile(platform::toLocalPath(m_fileName));
         CdbFormat::forEachPrefsRecord(
             file, [this](const CdbFormat::RecordLine &values) { CdbTable::addRecord(m_records, values); });
-        m_loaded = true;
     } catch (...) {
-        ShowError(m_program, Context::LoadingDataSourcePrefs, AppError::current(),
-                  CdbTable::loadFailureDetail(m_fileName));
+        throw ContextError(Context::LoadingDataSourcePrefs, AppError::current(), CdbTable::loadFailureDetail(m_fileName));
     }
 }
 

@@ -17,11 +17,10 @@ class DataSourcePrefs1
 public:
     static inline const QString FileName = QStringLiteral("QuandrivolPrefs.cdb");
 
-    // Builds the table and loads DataPath + FileName. A failure is reported through ShowError ("loading data
-    // source prefs") and leaves isLoaded() false: the caller then ends the program at once, without saving.
+    // Builds the table and loads DataPath + FileName. A failure throws the ContextError to report ("loading data
+    // source prefs"): the caller then ends the program at once, without saving.
     explicit DataSourcePrefs1(ProgramValues &program);
 
-    bool isLoaded() const { return m_loaded; }
     Recordset &Records() { return m_records; }
     // The preferences file's full path as the program names it (DataPath + FileName).
     QString fileName() const { return m_fileName; }
@@ -48,5 +47,4 @@ private:
     ProgramValues &m_program;
     QString m_fileName;
     Recordset m_records;
-    bool m_loaded = false;
 };

@@ -318,6 +318,26 @@ void Recordset::find(const QString &criterion)
     m_current = best < int(m_view.size()) ? m_view[best] : -1;
 }
 
+QString Recordset::lookup(const QString &column, const QString &text, const QString &resultColumn,
+                          bool *found)
+{
+    requireOpen();
+    commit();
+    const int result = columnOf(resultColumn);
+    const Index &index = indexOf(columnOf(column));
+    const auto it = index.constFind(text);
+    int best = -1;
+    if (it != index.constEnd()) {
+        for (const int id : it.value()) {
+            if (m_rows[id].inView && (best < 0 || less(id, best)))
+                best = id;
+        }
+    }
+    if (found)
+        *found = best >= 0;
+    return best >= 0 ? textOf(m_rows[best], result).toString() : QString();
+}
+
 void Recordset::addNew()
 {
     requireOpen();

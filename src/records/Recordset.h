@@ -84,6 +84,11 @@ public:
     // Moves to the first record at or after the current one that meets criterion; to the end if none.
     void find(const QString &criterion);
 
+    // The text of resultColumn in the first record of the view whose column equals text exactly; empty
+    // with *found false when there is none. The cursor stays where it is.
+    QString lookup(const QString &column, const QString &text, const QString &resultColumn,
+                   bool *found = nullptr);
+
     // Appends a record, which becomes current; it joins the view at update().
     void addNew();
     // Commits the current record's changes.

@@ -6,6 +6,7 @@
 #include "AmortSchedule.h"
 #include "DataSourcePrefs1.h"
 #include "FakeLoanFields.h"
+#include "LoanBook.h"
 #include "ProgramValues.h"
 #include "ScriptedUserServices.h"
 #include "frmAmort.h"
@@ -56,7 +57,7 @@ struct AmortSetup
     ProgramValues program;
     CalculatorArea area;
     AmortRow row;
-    std::unique_ptr<DataSourcePrefs1> prefs;
+    std::unique_ptr<LoanBook> book;
 
     AmortSetup()
     {
@@ -83,18 +84,21 @@ struct AmortSetup
         file.write(
             "#CDBID: ZELK\r\n#MAJREV: 2\r\n#MINREV: 0\r\n#FLDCNT: 7\r\n#RECCNT: 0\r\n#SYNCMODE: MERGE\r\n");
         file.close();
-        prefs = std::make_unique<DataSourcePrefs1>(program);
-        if (!prefs->isLoaded())
-            qFatal("the preferences file did not load");
+        QFile loans(program.DataPath + QStringLiteral("QuandrivolDB.cdb"));
+        if (!loans.open(QIODevice::WriteOnly))
+            qFatal("cannot write the loan file");
+        loans.close();
+        book = std::make_unique<LoanBook>(program);
+        book->load(); // a failure ends the test with the exception
         for (const auto &[key, value] : pairsOf(given))
-            prefs->SetPref(key, QString(), value);
+            book->SetPref(key, QString(), value);
     }
 
     // The "&Amortize..." button, with act run on the amortization window while it is open.
     void amortize(const std::function<void(frmAmort *)> &act, const frmAmort::OpenReport &openReport = {})
     {
         whenModal<frmAmort>(act);
-        cmdAmort_Click(nullptr, area.fields, area.terms, row, program, prefs.get(), openReport);
+        cmdAmort_Click(nullptr, area.fields, area.terms, row, program, book.get(), openReport);
     }
 
     // The message box of ShowError for context and the error line "ErrorCode = ...".

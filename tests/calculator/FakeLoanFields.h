@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditTracking.h"
+#include "EditorFields.h"
 #include "LoanFields.h"
 #include "LoanInputs.h"
 #include "LoanTerms.h"
@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // The main window's fields as a map of texts. Like the real window, a write that changes a text raises the
 // field's change handling (onChange).
@@ -64,14 +65,37 @@ struct FakeTracking
     QStringList asked; // fields whose saved text was read, in order
     QStringList modes; // every ChangeMode call
 
-    EditTracking tracking()
-    {
-        return EditTracking {[this] { return track; },
-                             [this](const QString &field) {
-                                 asked << field;
-                                 return saved.value(field);
-                             },
-                             [this](const QString &field, const QString &text) { saved[field] = text; },
-                             [this](const QString &mode) { modes << mode; }};
-    }
+    // The fields and this tracking as the one editor interface the calculator takes.
+    std::unique_ptr<EditorFields> editor(FakeLoanFields &fields);
 };
+
+class FakeEditor : public EditorFields
+{
+public:
+    FakeEditor(FakeLoanFields &fields, FakeTracking &tracking)
+        : m_fields(fields)
+        , m_tracking(tracking)
+    {
+    }
+    QString text(const QString &field) const override { return m_fields.text(field); }
+    void setText(const QString &field, const QString &text) override { m_fields.setText(field, text); }
+    void setFocus(const QString &field) override { m_fields.setFocus(field); }
+    bool trackChanges() const override { return m_tracking.track; }
+    QString savedValue(const QString &field) const override
+    {
+        m_tracking.asked << field;
+        return m_tracking.saved.value(field);
+    }
+    void setSavedValue(const QString &field, const QString &text) override { m_tracking.saved[field] = text; }
+    void changeMode(const QString &mode) override { m_tracking.modes << mode; }
+    bool isEditing() const override { return false; }
+
+private:
+    FakeLoanFields &m_fields;
+    FakeTracking &m_tracking;
+};
+
+inline std::unique_ptr<EditorFields> FakeTracking::editor(FakeLoanFields &fields)
+{
+    return std::make_unique<FakeEditor>(fields, *this);
+}

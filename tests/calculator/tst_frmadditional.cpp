@@ -281,7 +281,7 @@ private slots:
             child<QComboBox>(dialog, "cboTax")->setCurrentIndex(1);
             QTest::mouseClick(child<QPushButton>(dialog, ok ? "cmdSave" : "cmdCancel"), Qt::LeftButton);
         });
-        showAdditionalInputs(nullptr, fields, window.tracking());
+        showAdditionalInputs(nullptr, *window.editor(fields));
 
         QCOMPARE(fields.text("txtTaxType"), ok ? "%" : "$");
         QCOMPARE(window.modes, modes);

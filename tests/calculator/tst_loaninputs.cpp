@@ -12,7 +12,7 @@ using platform::MsgIcon;
 
 namespace {
 
-using Validator = bool (*)(LoanFields &, LoanTerms &, platform::UserServices &);
+using Validator = Check (*)(LoanFields &, LoanTerms &);
 
 const QMap<QString, Validator> validatorByName = {
     {"getPrice", getPrice},   {"getDown", getDown}, {"getTax", getTax},
@@ -277,7 +277,7 @@ private slots:
         if (!message.isEmpty())
             ui.expectMessage(message, Product::AppTitle, MsgButtons::OK, MsgIcon::None);
 
-        QCOMPARE(validatorByName.value(validator)(fields, terms, ui), ok);
+        QCOMPARE(accept(fields, ui, validatorByName.value(validator)(fields, terms)), ok);
         QString why;
         QVERIFY2(ui.allConsumed(&why), qPrintable(why));
         QCOMPARE(fields.text(field), shown);
@@ -288,11 +288,10 @@ private slots:
 
     void getAPRFillsThePeriodValues()
     {
-        ScriptedUserServices ui;
         FakeLoanFields fields;
         LoanTerms terms;
         give("txtAPR=6;cboAPR=US;cboPmt=bi-weekly;Length=30", fields, terms);
-        QVERIFY(getAPR(fields, terms, ui));
+        QVERIFY(!getAPR(fields, terms));
         QCOMPARE(terms.Pratio, 26.0);
         QCOMPARE(terms.PmtCount, 780.0);
         QCOMPARE(terms.APR, 0.06);

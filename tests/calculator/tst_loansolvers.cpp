@@ -332,14 +332,14 @@ private slots:
         typeAll(area, "txtPrice=200000;txtDown=40000");
 
         area.type("cboDown", "%");
-        cboDown_Change(area.fields, area.terms, ui, window.tracking());
+        cboDown_Change(*window.editor(area.fields), area.terms, ui);
         QCOMPARE(area["txtDown"], "20.00");
         QCOMPARE(window.saved["cboDown"], "%");
         QCOMPARE(window.modes, QStringList {"Edit"});
         QCOMPARE(area["txtPrin"], "160000.00");
 
         area.type("cboDown", "$");
-        cboDown_Change(area.fields, area.terms, ui, window.tracking());
+        cboDown_Change(*window.editor(area.fields), area.terms, ui);
         QCOMPARE(area["txtDown"], "40000.00");
         QCOMPARE(window.saved["cboDown"], "$");
         QCOMPARE(area["txtPrin"], "160000.00");
@@ -365,7 +365,7 @@ private slots:
         window.saved["cboDown"] = saved;
         typeAll(area, "txtPrice=200000;txtDown=20");
         area.type("cboDown", "%");
-        cboDown_Change(area.fields, area.terms, ui, window.tracking());
+        cboDown_Change(*window.editor(area.fields), area.terms, ui);
         QCOMPARE(area["txtDown"], "20");
         QCOMPARE(area["txtPrin"], "160000.00");
         QVERIFY(window.modes.isEmpty());
@@ -386,7 +386,7 @@ private slots:
             "The amount down cannot be shown as a percentage of a sales price of 0. Please enter the "
             "sales price first.",
             Product::AppTitle, MsgButtons::OK, MsgIcon::None);
-        cboDown_Change(area.fields, area.terms, ui, window.tracking());
+        cboDown_Change(*window.editor(area.fields), area.terms, ui);
         QString why;
         QVERIFY2(ui.allConsumed(&why), qPrintable(why));
         QCOMPARE(area["cboDown"], "$");
@@ -397,7 +397,7 @@ private slots:
 
         area.type("txtDown", "");
         area.type("cboDown", "%");
-        cboDown_Change(area.fields, area.terms, ui, window.tracking());
+        cboDown_Change(*window.editor(area.fields), area.terms, ui);
         QCOMPARE(area["cboDown"], "%");
         QCOMPARE(area["txtDown"], "");
         QCOMPARE(window.saved["cboDown"], "%");

@@ -2,6 +2,7 @@
 
 #include "ConfigRegistry.h"
 #include "FileRegistry.h"
+#include "EditorFields.h"
 #include "Main.h"
 #include "RegistryValues.h"
 #include "ScriptedUserServices.h"

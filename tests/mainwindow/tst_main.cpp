@@ -85,8 +85,8 @@ private slots:
         QCOMPARE(f->control<QComboBox>("cboPmt")->currentText(), QStringLiteral("monthly"));
         QCOMPARE(f->control<QLineEdit>("txtTax")->text(), QStringLiteral("1.25"));
         QCOMPARE(f->control<QLineEdit>("txtTaxType")->text(), QStringLiteral("%"));
-        QCOMPARE(f->main->text("dtDate0"), QStringLiteral("03/15/2011"));
-        QCOMPARE(f->main->text("txtNote"), QStringLiteral("first\r\nsecond"));
+        QCOMPARE(f->main->editor().text("dtDate0"), QStringLiteral("03/15/2011"));
+        QCOMPARE(f->main->editor().text("txtNote"), QStringLiteral("first\r\nsecond"));
         QVERIFY(!saveVisible());
         QCOMPARE(f->main->statusPanelText(2), QString());
     }
@@ -97,7 +97,7 @@ private slots:
                                              {{"PmtType", "(daily)"}, {"Date", "not a date"}})});
         QVERIFY(f->start());
         QCOMPARE(f->control<QComboBox>("cboPmt")->currentText(), QStringLiteral("2/month"));
-        QCOMPARE(f->main->text("dtDate0"), QString());
+        QCOMPARE(f->main->editor().text("dtDate0"), QString());
     }
 
     void duplicateKeysAreSweptAtStartUp_data()
@@ -195,7 +195,7 @@ private slots:
             f->type("txtName", "House");
             f->click("cmdNewSave");
         }
-        Recordset &table = f->main->LoanData()->Records();
+        Recordset &table = f->main->book().loans();
         QStringList keys;
         for (table.moveFirst(); !table.eof(); table.moveNext())
             keys << table.value("Key").toString();
@@ -499,8 +499,8 @@ private slots:
     {
         f->writeFile("short.cdb", QByteArray(49, 'x'));
         f->writeFile("exact.cdb", QByteArray(50, 'x'));
-        Main::RemoveEmptyDataFile(f->dataPath + "short.cdb");
-        Main::RemoveEmptyDataFile(f->dataPath + "exact.cdb");
+        LoanBook::RemoveEmptyDataFile(f->dataPath + "short.cdb");
+        LoanBook::RemoveEmptyDataFile(f->dataPath + "exact.cdb");
         QVERIFY(!QFile::exists(f->dataPath + "short.cdb"));
         QVERIFY(QFile::exists(f->dataPath + "exact.cdb"));
     }
@@ -513,8 +513,8 @@ private slots:
                                            QStringLiteral("Loan #%1").arg(n));
         f->writeLoans(lines);
         QVERIFY(f->start());
-        QCOMPARE(f->main->UniqueName("New one"), QStringLiteral("New one"));
-        QCOMPARE(f->main->UniqueName("Loan"), QStringLiteral("Loan #101"));
+        QCOMPARE(f->main->book().UniqueName("New one"), QStringLiteral("New one"));
+        QCOMPARE(f->main->book().UniqueName("Loan"), QStringLiteral("Loan #101"));
     }
 };
 

@@ -18,7 +18,7 @@ class tst_MainCalculator : public QObject
 private:
     std::unique_ptr<MainFixture> f;
 
-    QString field(const char *name) const { return f->main->text(QLatin1String(name)); }
+    QString field(const char *name) const { return f->main->editor().text(QLatin1String(name)); }
     void choose(const char *combo, const QString &entry)
     {
         auto *box = f->control<QComboBox>(combo);
@@ -139,7 +139,7 @@ private slots:
             f->type("txtLength", "");
         }
         f->click(qPrintable(solve));
-        QCOMPARE(f->main->text(field), expected);
+        QCOMPARE(f->main->editor().text(field), expected);
         QCOMPARE(this->field("txtPrin"), loanAmount);
         QVERIFY(f->main->isEditing());
     }
@@ -214,7 +214,7 @@ private slots:
         price->setFocus();
         QTest::keyClicks(price, "123456789012345");
         QCOMPARE(price->text(), QStringLiteral("12345678901"));
-        f->main->setText("txtPrice", "1234567890.12");
+        f->main->editor().setText("txtPrice", "1234567890.12");
         QCOMPARE(price->text(), QStringLiteral("1234567890.12"));
     }
 

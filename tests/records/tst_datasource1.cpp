@@ -3,6 +3,7 @@
 #include "CdbTestFiles.h"
 #include "DataSource1.h"
 #include "DataSourcePrefs1.h"
+#include "ErrorReport.h"
 #include "FieldDefs.h"
 #include "ProgramValues.h"
 #include "ScriptedUserServices.h"
@@ -66,21 +67,25 @@ private:
     QString prefsPath() const { return m_dir->filePath(DataSourcePrefs1::FileName); }
 
     // Loads a loan fixture (and an empty preferences file) as start-up does: sort "Key ASC", deleted hidden.
+    // A failure is reported as the start-up reports it, and gives null.
     std::unique_ptr<DataSource1> load(const QString &fixture)
     {
         if (!fixture.isEmpty())
             QFile::copy(fixturePath(fixture), loanPath());
-        auto loans = std::make_unique<DataSource1>(m_program, m_fieldDefs);
-        if (loans->isLoaded()) {
+        try {
+            auto loans = std::make_unique<DataSource1>(m_program, m_fieldDefs);
             loans->Records().setSort(QStringLiteral("Key ASC"));
             loans->Records().setFilter(ListFilter);
+            return loans;
+        } catch (const ContextError &error) {
+            ShowError(m_program, error);
+            return nullptr;
         }
-        return loans;
     }
     bool save(DataSource1 &loans, QString *error = nullptr)
     {
         DataSourcePrefs1 prefs(m_program);
-        return prefs.isLoaded() && loans.SaveDBs(prefs, error);
+        return loans.SaveDBs(prefs, error);
     }
     void addLoan(Recordset &records, const QString &status, const QString &name)
     {
@@ -137,7 +142,7 @@ private slots:
         QFETCH(int, visible);
         QFETCH(QByteArray, header);
         auto loans = load(fixture);
-        QVERIFY(loans->isLoaded());
+        QVERIFY(loans);
         QCOMPARE(loans->Records().recordCount(), visible);
         QString error;
         QVERIFY2(save(*loans, &error), qPrintable(error));
@@ -179,7 +184,7 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QString, value);
         auto loans = load(fixture);
-        QVERIFY(loans->isLoaded());
+        QVERIFY(loans);
         loans->Records().moveFirst();
         QCOMPARE(loans->Records().value(column).toString(), value);
     }
@@ -244,9 +249,7 @@ private slots:
                     "on this product.\r\n\r\nIf a solution cannot be found online,\r\nthen e-mail tech "
                     "support at support@orlenquist.example."),
             QStringLiteral("Error"), MsgButtons::OK, MsgIcon::None);
-        auto loans = load(QString());
-        QVERIFY(!loans->isLoaded());
-        QCOMPARE(loans->fileName(), path);
+        QVERIFY(!load(QString()));
         const QByteArray log = fileBytes(m_dir->filePath(QStringLiteral("errorlog.txt")));
         QVERIFY(log.contains(
             "An error occurred while loading data source 1.\r\n\r\nErrorCode =  53 (File not found)\r\n"));
@@ -269,7 +272,7 @@ private slots:
                     "on this product.\r\n\r\nIf a solution cannot be found online,\r\nthen e-mail tech "
                     "support at support@orlenquist.example."),
             QStringLiteral("Error"), MsgButtons::OK, MsgIcon::None);
-        QVERIFY(!load(QString())->isLoaded());
+        QVERIFY(!load(QString()));
     }
 
     // With no header on disk to carry forward, the whole header is written with the current counts.
@@ -450,7 +453,7 @@ private slots:
         QVERIFY(save(*loans));
 
         auto again = load(QString());
-        QVERIFY(again->isLoaded());
+        QVERIFY(again);
         again->Records().setFilter(QString());
         QCOMPARE(again->Records().recordCount(), 400);
         const int note = again->Records().fieldIndex(QStringLiteral("Note"));

@@ -2,6 +2,7 @@
 #include "AppError.h"
 #include "CdbTestFiles.h"
 #include "DataSourcePrefs1.h"
+#include "ErrorReport.h"
 #include "ProgramValues.h"
 #include "ScriptedUserServices.h"
 #include "SyncStatus.h"
@@ -56,12 +57,16 @@ private:
         if (!fixture.isEmpty())
             QFile::copy(fixturePath(fixture), prefsPath());
         DataSourcePrefs1::MarkDuplicatePrefs(m_program.DataPath + DataSourcePrefs1::FileName);
-        auto prefs = std::make_unique<DataSourcePrefs1>(m_program);
-        if (prefs->isLoaded()) {
+        try {
+            auto prefs = std::make_unique<DataSourcePrefs1>(m_program);
             prefs->Records().setFilter(ListFilter);
             prefs->Records().setSort(QStringLiteral("PrefsKey ASC"));
+            return prefs;
+        } catch (const ContextError &error) {
+            // Reported as the start-up reports it.
+            ShowError(m_program, error);
+            return nullptr;
         }
-        return prefs;
     }
 
 private slots:
@@ -86,7 +91,7 @@ private slots:
     void duplicatePreferencesAreMarkedDeleted()
     {
         auto prefs = load(QStringLiteral("prefs_duplicate_keys.cdb"));
-        QVERIFY(prefs->isLoaded());
+        QVERIFY(prefs);
         const QByteArray cleaned = prefsHeader(5)
             + "0x00000001,0x0000,\"amort_col0\",\"Principal\",\"\",\"\",0,0,0\r\n"
               "0x00000002,0x0000,\"escrow_tax\",\"3\",\"\",\"\",0,0,0\r\n"
@@ -280,8 +285,7 @@ private slots:
                     "on this product.\r\n\r\nIf a solution cannot be found online,\r\nthen e-mail tech "
                     "support at support@orlenquist.example."),
             QStringLiteral("Error"), MsgButtons::OK, MsgIcon::None);
-        auto prefs = load(QString());
-        QVERIFY(!prefs->isLoaded());
+        QVERIFY(!load(QString()));
         QVERIFY(fileBytes(m_dir->filePath(QStringLiteral("errorlog.txt")))
                     .contains("An error occurred while loading data source prefs.\r\n\r\nErrorCode =  53 "
                               "(File not found)"));
@@ -342,7 +346,6 @@ private slots:
         QVERIFY(prefs->SavePrefs());
 
         DataSourcePrefs1 again(m_program);
-        QVERIFY(again.isLoaded());
         QCOMPARE(again.Records().recordCount(), 400);
         int r = 0;
         for (again.Records().moveFirst(); !again.Records().eof(); again.Records().moveNext(), ++r) {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class EditorFields;
+class LoanBook;
+class QWidget;
+struct AmortRow;
+struct LoanTerms;
+struct ProgramValues;
+
+// The record list as the features see it.
+class RecordSelection
+{
+public:
+    virtual ~RecordSelection() = default;
+    // The keys of the selected list entries, in list order (the "selected records" of reports and export).
+    virtual QStringList selectedKeys() const = 0;
+    // The key of the record the editor shows; empty for a new one.
+    virtual QString currentKey() const = 0;
+    // Refills the list from the loan table and shows its first record (after an import or a restore).
+    virtual void showRecords() = 0;
+};
+
+// What a feature (reports, import and export, setup) is given by the main window: the program-wide values
+// with the user services, the loan book, the editor's fields, the record selection, the calculator's
+// working values, and the window its dialogs belong to.
+struct FeatureContext
+{
+    ProgramValues &program;
+    LoanBook &book;
+    EditorFields &editor;
+    RecordSelection &selection;
+    LoanTerms &terms;
+    AmortRow &amortRow;
+    QWidget *window;
+};

@@ -1,0 +1,281 @@
+#include "LoanBook.h"
+
+#include "DataSource1.h"
+#include "DataSourcePrefs1.h"
+#include "FileHelpers.h"
+#include "FileSystem.h"
+#include "MakeKey.h"
+#include "ProgramValues.h"
+#include "Recordset.h"
+#include "SyncStatus.h"
+
+#include <QFileInfo>
+
+using namespace SyncStatus;
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString keyCriterion(const char *op, const QString &key)
+{
+    return QStringLiteral("Key ") + QLatin1String(op) + QLatin1Char(' ') + quoted(key);
+}
+
+// Finds from the first record of the view; false (and at the end) when no record meets the criterion.
+bool findFirst(Recordset &table, const QString &criterion)
+{
+    if (table.recordCount() == 0)
+        return false;
+    table.moveFirst();
+    table.find(criterion);
+    return !table.eof();
+}
+
+// Puts a filter back however the operation in between ends.
+class FilterRestorer
+{
+public:
+    explicit FilterRestorer(Recordset &table)
+        : m_table(table)
+        , m_filter(table.filter())
+    {
+    }
+    ~FilterRestorer()
+    {
+        try {
+            m_table.setFilter(m_filter);
+        } catch (...) {
+            // The table refuses only criteria it never had.
+        }
+    }
+    FilterRestorer(const FilterRestorer &) = delete;
+    FilterRestorer &operator=(const FilterRestorer &) = delete;
+
+private:
+    Recordset &m_table;
+    QString m_filter;
+};
+
+// The columns the edit gives, in column order; STATUS and Key are the save's own.
+QList<int> editedColumns(const Recordset &table, const RecordEdit &edit)
+{
+    QList<int> columns;
+    for (int column = 0; column < table.fieldCount(); ++column) {
+        const QString name = table.fieldName(column);
+        if (name != QLatin1String("STATUS") && name != QLatin1String("Key") && edit.columns.contains(name))
+            columns << column;
+    }
+    return columns;
+}
+
+} // namespace
+
+LoanBook::LoanBook(ProgramValues &program)
+    : m_program(program)
+{
+}
+
+LoanBook::~LoanBook() = default;
+
+Recordset &LoanBook::loans()
+{
+    return m_loans->Records();
+}
+
+Recordset &LoanBook::prefs()
+{
+    return m_prefs->Records();
+}
+
+void LoanBook::load()
+{
+    m_loanFile = m_program.DataPath + DataSource1::FileName;
+    m_prefsFile = m_program.DataPath + DataSourcePrefs1::FileName;
+    m_loans.reset();
+    m_prefs.reset();
+
+    DataSourcePrefs1::MarkDuplicatePrefs(m_prefsFile);
+    auto prefs = std::make_unique<DataSourcePrefs1>(m_program);
+    prefs->Records().setFilter(ListFilter);
+    prefs->Records().setSort(QStringLiteral("PrefsKey ASC"));
+
+    BuildFieldDefs(m_fieldDefs);
+    auto loans = std::make_unique<DataSource1>(m_program, m_fieldDefs);
+    loans->Records().setSort(QStringLiteral("Key ASC"));
+    loans->Records().setFilter(ListFilter);
+    m_prefs = std::move(prefs);
+    m_loans = std::move(loans);
+}
+
+QString LoanBook::pref(const QString &key, const QString &fallback, bool *found)
+{
+    bool have = false;
+    const QString value = prefs().lookup(QStringLiteral("PrefsKey"), key, QStringLiteral("PrefsStr1"), &have);
+    if (found)
+        *found = have;
+    return have ? value : fallback;
+}
+
+void LoanBook::SetPref(const QString &key, const QString &oldValue, const QString &newValue)
+{
+    m_prefs->SetPref(key, oldValue, newValue);
+}
+
+void LoanBook::removeCurrent(Recordset &table)
+{
+    if (table.text(QStringLiteral("STATUS")) == StatusAdded) {
+        table.deleteRecord();
+    } else {
+        table.setValue(QStringLiteral("STATUS"), StatusDeleted);
+        table.update();
+    }
+}
+
+void LoanBook::KillDupes()
+{
+    Recordset &table = loans();
+    table.setFilter(ListFilter);
+    table.setSort(QStringLiteral("Key ASC"));
+    if (table.recordCount() == 0)
+        return;
+    QString previous;
+    bool first = true;
+    for (table.moveFirst(); !table.eof(); table.moveNext()) {
+        const QString key = table.text(QStringLiteral("Key"));
+        // Only a real key can repeat another: a first record with an empty key is kept.
+        if (!first && key == previous)
+            removeCurrent(table);
+        previous = key;
+        first = false;
+    }
+}
+
+bool LoanBook::atRecordLimit()
+{
+    return loans().recordCount() > MaxRecords;
+}
+
+QString LoanBook::UniqueName(const QString &name)
+{
+    const QString base = name.left(56);
+    QString unique = name;
+    Recordset &table = loans();
+    // Numbering goes on past 99: a name that is taken would make the next start-up sweep a record away.
+    for (int n = 2; findFirst(table, keyCriterion("like", MakeKey(unique))); ++n)
+        unique = base + QStringLiteral(" #") + QString::number(n);
+    return unique;
+}
+
+SaveOutcome LoanBook::saveRecord(const RecordEdit &edit)
+{
+    SaveOutcome outcome;
+    const QString name = edit.columns.value(QStringLiteral("Name"));
+    QString key = edit.savedKey;
+    if (name != edit.savedName)
+        key = MakeKey(name);
+
+    if (name.isEmpty()) {
+        outcome.refusal = QStringLiteral("The Name cannot be blank.") + CrLf + CrLf
+            + QStringLiteral("Please enter a Name.");
+        return outcome;
+    }
+    const int nameSize = m_fieldDefs.size(m_fieldDefs.rowOf(QStringLiteral("Name")));
+    if (name.size() > nameSize) {
+        outcome.refusal = QStringLiteral("The Name cannot be longer than %1 characters.").arg(nameSize) + CrLf
+            + CrLf + QStringLiteral("Please enter a shorter Name.");
+        return outcome;
+    }
+    // A value the record or its file cannot hold is refused before the table is touched, so no partly set
+    // record can reach the file.
+    Recordset &table = loans();
+    const QList<int> given = editedColumns(table, edit);
+    for (const int column : given) {
+        const QString problem = table.valueProblem(column, edit.columns.value(table.fieldName(column)));
+        if (!problem.isEmpty()) {
+            outcome.refusal = problem;
+            return outcome;
+        }
+    }
+
+    const FilterRestorer restore(table);
+    bool adding = edit.adding;
+    QString status = edit.columns.value(QStringLiteral("STATUS"));
+    if (name != edit.savedName) {
+        if (!adding) {
+            // A shown record got a new name: it is saved as a new record, the old one goes.
+            if (findFirst(table, keyCriterion("like", edit.savedKey))) {
+                removeCurrent(table);
+                adding = true;
+                status = StatusAdded;
+            }
+        }
+        // The key must be unique among all records, deleted ones included.
+        const FilterRestorer restoreInner(table);
+        table.setFilter(QString());
+        if (findFirst(table, keyCriterion("like", key))) {
+            int n = 2;
+            key = key.left(key.size() - 1) + QString::number(n);
+            while (findFirst(table, keyCriterion("like", key))) {
+                ++n;
+                key = key.left(key.size() - 1) + QString::number(n);
+            }
+        }
+    }
+
+    table.setFilter(QString());
+    if (!adding) {
+        // The live record with this key; a deleted record that shares it stays as it is.
+        bool found = findFirst(table, keyCriterion("like", key));
+        while (found && table.text(QStringLiteral("STATUS")) == StatusDeleted) {
+            table.moveNext();
+            table.find(keyCriterion("like", key));
+            found = !table.eof();
+        }
+        if (!found)
+            adding = true;
+    }
+    if (adding)
+        table.addNew();
+    if (!adding && !status.contains(QLatin1String("0008")) && !status.contains(QLatin1String("0002")))
+        status = StatusModified;
+    table.setValue(QStringLiteral("STATUS"), status);
+    table.setValue(QStringLiteral("Key"), key);
+    for (const int column : given)
+        table.setValue(column, edit.columns.value(table.fieldName(column)));
+    table.update();
+    outcome.added = adding;
+    outcome.key = key;
+    return outcome;
+}
+
+bool LoanBook::deleteByKey(const QString &key)
+{
+    Recordset &table = loans();
+    if (!findFirst(table, keyCriterion("=", key)))
+        return false;
+    removeCurrent(table);
+    return true;
+}
+
+bool LoanBook::SaveDBs(QString *error)
+{
+    return m_loans->SaveDBs(*m_prefs, error);
+}
+
+void LoanBook::removeEmptyFiles()
+{
+    RemoveEmptyDataFile(m_loanFile);
+    RemoveEmptyDataFile(m_prefsFile);
+}
+
+void LoanBook::RemoveEmptyDataFile(const QString &path)
+{
+    if (FileExists(path) && QFileInfo(platform::toLocalPath(path)).size() < 50)
+        platform::deleteFile(path);
+}

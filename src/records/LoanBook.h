@@ -1,0 +1,103 @@
+#pragma once
+
+#include "FieldDefs.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+class DataSource1;
+class DataSourcePrefs1;
+class Recordset;
+struct ProgramValues;
+
+// A record as the editor hands it to the save: its texts by loan column name (REC_ID, STATUS as shown, then
+// the FieldDefs fields as they are stored: units in parentheses, percentages with their "%"), with what the
+// editor knew of the record when it was shown. Key is settled by the save.
+struct RecordEdit
+{
+    QHash<QString, QString> columns;
+    QString savedName; // the name when the record was shown ("" for a new record)
+    QString savedKey; // its key
+    bool adding = false; // EditMode "Add": the record is new
+};
+
+// What a save did.
+struct SaveOutcome
+{
+    QString refusal; // why nothing was saved, as a message for the user; empty when saved
+    bool added = false; // the record went in as a new one
+    QString key; // the saved record's key
+};
+
+// The loan scenarios and the preferences while the program runs: the two tables, the loan field table and
+// the data files' paths, with the record rules of the synchronization (the status of every saved, renamed
+// and deleted record, unique keys, the record limit). The main window edits through it; the import, the
+// restore and the reports use it the same way. Qt Core only.
+class LoanBook
+{
+public:
+    // The most visible records a new record may join: the synchronization's limit.
+    static constexpr int MaxRecords = 15999;
+
+    explicit LoanBook(ProgramValues &program);
+    ~LoanBook();
+    LoanBook(const LoanBook &) = delete;
+    LoanBook &operator=(const LoanBook &) = delete;
+
+    // Cleans duplicate preferences in the file, loads the preferences and then the loans from DataPath
+    // (views: deleted records hidden, preferences by key, loans by key). A failure throws the ContextError
+    // that the caller reports; nothing is loaded then.
+    void load();
+    bool isLoaded() const { return m_loans != nullptr; }
+
+    const FieldDefs &fieldDefs() const { return m_fieldDefs; }
+    // The data files' paths as the program names them (DataPath + file name), known from load() on.
+    QString loanFile() const { return m_loanFile; }
+    QString prefsFile() const { return m_prefsFile; }
+    DataSource1 &LoanData() { return *m_loans; }
+    DataSourcePrefs1 &PrefsData() { return *m_prefs; }
+    Recordset &loans();
+    Recordset &prefs();
+
+    // The value (PrefsStr1) of the visible preference key, or fallback when there is none; the preferences'
+    // cursor does not move.
+    QString pref(const QString &key, const QString &fallback = QString(), bool *found = nullptr);
+    // Records a changed preference (DataSourcePrefs1::SetPref).
+    void SetPref(const QString &key, const QString &oldValue, const QString &newValue);
+
+    // The duplicate sweep of start-up: of several visible records with one key the first in key order
+    // stays; the others are removed by the synchronization rule (removeCurrent).
+    void KillDupes();
+    // A new record may not be started: the loan table shows more than MaxRecords records.
+    bool atRecordLimit();
+    // A name no visible record's key has: the name itself, else its start followed by " #2", " #3", ...
+    // (shortened so that the name fits the Name column).
+    QString UniqueName(const QString &name);
+    // Saves the editor's record with the status rules of the synchronization: a new record is added with
+    // its identity and status as given and a key made unique among all records; an edited one keeps its
+    // key and becomes modified unless it is new or deleted; a renamed one is removed by the synchronization
+    // rule and saved as a new record with its old identity. A value the record or its file cannot hold is
+    // refused before anything changes (SaveOutcome::refusal). The filter is kept.
+    SaveOutcome saveRecord(const RecordEdit &edit);
+    // Removes the visible record with this key by the synchronization rule; false when there is none.
+    bool deleteByKey(const QString &key);
+    // Removes the loan table's current record as the synchronization needs it: one the handheld never had
+    // goes at once, any other stays, marked deleted, so that the next synchronization deletes it there too.
+    static void removeCurrent(Recordset &table);
+
+    // Writes both data files whole (DataSource1::SaveDBs); false with the reasons in error.
+    bool SaveDBs(QString *error = nullptr);
+    // Deletes either data file when it is shorter than 50 bytes.
+    void removeEmptyFiles();
+    static void RemoveEmptyDataFile(const QString &path);
+
+private:
+    ProgramValues &m_program;
+    FieldDefs m_fieldDefs;
+    QString m_loanFile;
+    QString m_prefsFile;
+    std::unique_ptr<DataSourcePrefs1> m_prefs;
+    std::unique_ptr<DataSource1> m_loans;
+};
