@@ -1,0 +1,220 @@
+#include "Main.h"
+#include "ui_Main.h"
+
+#include "ContextPhrases.h"
+#include "EditorFieldTable.h"
+#include "ErrorReport.h"
+#include "MainEditor.h"
+#include "SyncStatus.h"
+#include "UserServices.h"
+
+#include <QSignalBlocker>
+
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+using namespace SyncStatus;
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Record operations: the window's side; the record rules are the loan book's.
+
+void Main::cmdNew_Click()
+{
+    m_editor->setTrackChanges(false);
+    try {
+        if (m_book.atRecordLimit()) {
+            m_program.ui->messageBox(QStringLiteral("You may not have more than ")
+                                         + QString::number(LoanBook::MaxRecords)
+                                         + QStringLiteral(" records.  This is a synchronization limit."),
+                                     QStringLiteral("Database Limit"), MsgButtons::OK, MsgIcon::None);
+            m_editor->setTrackChanges(true);
+            return;
+        }
+        ui->txtID->setText(NewRecordId);
+        ui->txtStatus->setText(StatusAdded);
+        ui->txtKey->clear();
+        if (m_program.CopyPending) {
+            ui->txtName->setText(ui->txtName->text() + QStringLiteral(" - Copy"));
+            m_editor->forgetSavedValues();
+        } else {
+            clearFields();
+            SaveOldVars();
+            ui->cboDown->setCurrentIndex(0);
+            ui->cboAPR->setCurrentIndex(1);
+            ui->cboLength->setCurrentIndex(2);
+            ui->cboPmt->setCurrentIndex(3);
+        }
+        m_program.CopyPending = false;
+        ChangeMode(QStringLiteral("Add"));
+        m_editMode = QStringLiteral("Add");
+        ui->txtName->setFocus();
+    } catch (...) {
+        ShowError(m_program, Context::AddingANewRecord, AppError::current());
+    }
+    m_editor->setTrackChanges(true);
+}
+
+void Main::cmdNewSave_Click()
+{
+    m_editor->setTrackChanges(false);
+    try {
+        RecordEdit edit;
+        edit.columns = recordFromEditor(*m_editor);
+        edit.savedName = m_editor->savedValue(QStringLiteral("txtName"));
+        edit.savedKey = m_editor->savedValue(QStringLiteral("txtKey"));
+        edit.adding = m_editMode == QLatin1String("Add");
+        const SaveOutcome outcome = m_book.saveRecord(edit);
+        if (!outcome.refusal.isEmpty()) {
+            m_program.ui->messageBox(outcome.refusal, Product::AppTitle, MsgButtons::OK, MsgIcon::None);
+            m_editor->setTrackChanges(true);
+            return;
+        }
+        if (outcome.added) {
+            m_editMode = QStringLiteral("Add");
+            ShowRecords();
+        }
+        const QString name = edit.columns.value(QStringLiteral("Name"));
+        {
+            const QSignalBlocker block(ui->lstAll);
+            for (int i = 0; i < ui->lstAll->count(); ++i) {
+                QListWidgetItem *item = ui->lstAll->item(i);
+                if (item->text() == name) {
+                    ui->lstAll->setCurrentItem(item, QItemSelectionModel::Select);
+                    break;
+                }
+                item->setSelected(false);
+            }
+        }
+        ChangeMode(QStringLiteral("Clear"));
+        m_editMode.clear();
+        ShowFields();
+        lstAll_Click();
+    } catch (...) {
+        ShowError(m_program, Context::SavingARecord, AppError::current());
+    }
+    m_editor->setTrackChanges(true);
+}
+
+void Main::cmdNewCancel_Click()
+{
+    try {
+        const int index = ui->lstAll->currentRow();
+        ChangeMode(QStringLiteral("Clear"));
+        m_editMode.clear();
+        if (index > 0) {
+            const QSignalBlocker block(ui->lstAll);
+            ui->lstAll->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+        }
+        if (ui->lstAll->count() == 0) {
+            // Nothing to go back to: the new record's fields are emptied.
+            const UntrackedChanges untracked(*m_editor);
+            ShowFields();
+            SaveOldVars();
+        }
+        lstAll_Click();
+    } catch (...) {
+        ShowError(m_program, Context::CancellingTheChanges, AppError::current());
+    }
+}
+
+void Main::cmdDelete_Click()
+{
+    if (ui->lstAll->count() == 0)
+        return;
+    try {
+        const int selected = int(ui->lstAll->selectedItems().size());
+        const QString question = selected > 1 ? QString::number(selected)
+                + QStringLiteral(" records have been selected. Do you want to delete ALL selected records?")
+                                              : QStringLiteral("Do you really want to delete this record?");
+        if (m_program.ui->messageBox(question, QStringLiteral("Confirm Delete"), MsgButtons::YesNo,
+                                     MsgIcon::Question)
+            != MsgAnswer::Yes)
+            return;
+        m_editor->setTrackChanges(false);
+        setBusy(true);
+        int handled = 0;
+        int lastIndex = -1;
+        QStringList keptNames, keptKeys;
+        for (int i = 0; i < ui->lstAll->count(); ++i) {
+            if (handled < selected && ui->lstAll->item(i)->isSelected()) {
+                lastIndex = i;
+                m_book.deleteByKey(ui->lstKeys->item(i)->text());
+                ++handled;
+                continue;
+            }
+            keptNames << ui->lstAll->item(i)->text();
+            keptKeys << ui->lstKeys->item(i)->text();
+        }
+        {
+            // Refilled in one go: removing thousands of entries one by one is slow.
+            const QSignalBlocker block(ui->lstAll);
+            ui->lstAll->clear();
+            ui->lstKeys->clear();
+            ui->lstAll->addItems(keptNames);
+            ui->lstKeys->addItems(keptKeys);
+        }
+        ChangeMode(QStringLiteral("Clear"));
+        m_editMode.clear();
+        showRecordCount(ui->lstAll->count());
+        m_editor->setTrackChanges(true);
+        if (ui->lstAll->count() > 0) {
+            int next = lastIndex - selected + 1;
+            if (next < 0 || next >= ui->lstAll->count())
+                next = ui->lstAll->count() - 1;
+            selectListEntry(next);
+        }
+        ShowFields();
+        setBusy(false);
+    } catch (...) {
+        setBusy(false);
+        m_editor->setTrackChanges(true);
+        ShowError(m_program, Context::DeletingRecords, AppError::current());
+    }
+}
+
+void Main::cmdDupe_Click()
+{
+    m_program.CopyPending = true;
+    if (isEditing())
+        cmdNewSave_Click();
+    cmdNew_Click();
+    m_program.CopyPending = false;
+    m_program.ui->messageBox(
+        QStringLiteral(
+            "A copy of the record has been made.  Please make any desired changes and click Save."),
+        QStringLiteral("Record Copied"), MsgButtons::OK, MsgIcon::Information);
+}
+
+void Main::mnuSaveAll_Click()
+{
+    setBusy(true);
+    if (isEditing())
+        cmdNewSave_Click();
+    saveDataFiles(false);
+    setBusy(false);
+    lstAll_Click();
+}
+
+bool Main::saveDataFiles(bool closing)
+{
+    QString error;
+    if (m_book.SaveDBs(&error))
+        return true;
+    // The old files are still whole; the person decides whether the changes since the last save may go.
+    const QString message = QStringLiteral("The data files could not be saved.") + CrLf + CrLf + error;
+    if (!closing) {
+        m_program.ui->messageBox(message, Product::AppTitle, MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
+    return m_program.ui->messageBox(
+               message + CrLf + CrLf
+                   + QStringLiteral("Close anyway? The changes since the last save will be lost."),
+               Product::AppTitle, MsgButtons::YesNo, MsgIcon::Exclamation)
+        == MsgAnswer::Yes;
+}

@@ -1,0 +1,180 @@
+#include "Main.h"
+#include "ui_Main.h"
+
+#include "ConfigRegistry.h"
+#include "ContextPhrases.h"
+#include "EditorFieldTable.h"
+#include "ErrorReport.h"
+#include "FormPosition.h"
+#include "MainEditor.h"
+#include "Recordset.h"
+#include "Settings.h"
+#include "SingleInstance.h"
+#include "UserServices.h"
+#include "WindowFinder.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+} // namespace
+
+// The main window's start-up and shutdown, the session end and the synchronization watch.
+
+void Main::hideMenusForInstallType()
+{
+    if (m_program.InstallType != QLatin1String("WM")) {
+        ui->mnuTransfer->setVisible(false);
+        ui->mnuRetrieve->setVisible(false);
+    }
+    if (m_program.InstallType == QLatin1String("Win")) {
+        ui->mnuReinstall->setVisible(false);
+        const QList<QAction *> entries = ui->mnuFile->actions();
+        const qsizetype at = entries.indexOf(ui->mnuReinstall);
+        if (at >= 0 && at + 1 < entries.size() && entries.at(at + 1)->isSeparator())
+            entries.at(at + 1)->setVisible(false);
+    }
+}
+
+bool Main::Form_Load()
+{
+    if (m_instance && !m_instance->tryAcquire()) {
+        m_program.ui->messageBox(Product::Name + QStringLiteral(" is already running"),
+                                 QStringLiteral("Already Running"), MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
+    try {
+        if (m_program.AppPath.isEmpty())
+            m_program.AppPath = QApplication::applicationDirPath() + QLatin1Char('/');
+        config_registry(m_program);
+
+        m_editor->setTrackChanges(false);
+        m_hotsyncDetected = false;
+        m_suppressListClick = false;
+        m_program.RetrieveDone = false;
+
+        m_program.IniPath = m_program.DataPath + Product::Name.toLower() + QStringLiteral("plus.ini");
+        m_program.BackupPath
+            = ReadIni(m_program, QStringLiteral("Main"), QStringLiteral("BackupPath"),
+                      m_program.DataPath + QStringLiteral("Backup") + QLatin1Char('/'), m_program.IniPath);
+        LoadSupportSettings(m_program);
+        hideMenusForInstallType();
+
+        try {
+            m_book.load();
+        } catch (const ContextError &error) {
+            ShowError(m_program, error);
+            return false;
+        }
+        bool havePassword = false;
+        const QString password = m_book.pref(QStringLiteral("password"), QString(), &havePassword);
+        if (havePassword)
+            m_program.CurrentPassword = password;
+        m_savePending = true;
+
+        setBusy(true);
+        m_book.KillDupes();
+        setBusy(false);
+        ShowRecords();
+        lstAll_Click();
+        m_editor->setTrackChanges(true);
+
+        ui->cmdNewSave->setVisible(true);
+        ui->cmdNewCancel->setVisible(true);
+        QList<QWidget *> scaled;
+        for (QWidget *w : m_editor->controls()) {
+            const EditorField *field = editorField(w->objectName());
+            if (!(field && field->hidden) && w != ui->lstKeys)
+                scaled << w;
+        }
+        m_layout.record(ui->centralwidget, scaled);
+        ChangeMode(QString());
+        if (m_book.loans().recordCount() == 0)
+            cmdNew_Click();
+        m_hotsyncTimer.start();
+        RestoreFormPosition(m_program, this);
+        for (QWidget *w : m_editor->controls())
+            w->setVisible(scaled.contains(w));
+        ui->cmdNewSave->setVisible(false);
+        ui->cmdNewCancel->setVisible(false);
+    } catch (...) {
+        ShowError(m_program, Context::Loading, AppError::current());
+    }
+    return true;
+}
+
+void Main::Timer1_Timer()
+{
+    if (m_windowFinder.exists(QStringLiteral("Hotsync Progress"))) {
+        m_hotsyncDetected = true;
+        m_hotsyncTimer.stop();
+        close();
+    }
+}
+
+void Main::saveBeforeQuit(bool last)
+{
+    if (!m_savePending || m_program.RestoreDone || m_program.RetrieveDone)
+        return;
+    // Nobody may be there to answer: the files are written without questions, and a failed write leaves
+    // the old files whole.
+    m_book.SaveDBs();
+    if (last) {
+        m_savePending = false;
+        m_book.removeEmptyFiles();
+    }
+}
+
+void Main::setBusy(bool busy)
+{
+    m_program.ui->setBusy(busy);
+    // The window takes no input while busy; pending events still run so that it repaints.
+    setEnabled(!busy);
+    if (busy)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Main::closeEvent(QCloseEvent *event)
+{
+    if (isEditing() && !m_hotsyncDetected) {
+        const MsgAnswer answer = m_program.ui->messageBox(
+            QStringLiteral("You have made changes that have not been saved.") + CrLf + CrLf
+                + QStringLiteral("Do you want to go back and save changes?"),
+            QStringLiteral("Changes Not Saved"), MsgButtons::YesNo, MsgIcon::None);
+        if (answer == MsgAnswer::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    SaveFormPosition(m_program, this);
+    m_hotsyncTimer.stop();
+    setBusy(true);
+    const bool loaded = m_book.isLoaded();
+    if (loaded && !m_program.RestoreDone && !m_program.RetrieveDone && !saveDataFiles(true)) {
+        setBusy(false);
+        m_hotsyncTimer.start();
+        event->ignore();
+        return;
+    }
+    if (loaded)
+        m_book.removeEmptyFiles();
+    setBusy(false);
+    if (m_hotsyncDetected) {
+        m_program.ui->messageBox(
+            Product::Name + QStringLiteral(" Zuza on the PC must be closed during the hotsync operation.")
+                + CrLf + CrLf
+                + QStringLiteral("A hotsync operation has been detected and your data has been saved.") + CrLf
+                + CrLf
+                + QStringLiteral("You may restart the software when the hotsync operation is complete."),
+            QStringLiteral("Hotsync Detected"), MsgButtons::OK, MsgIcon::None);
+    }
+    m_savePending = false;
+    event->accept();
+}
