@@ -3,7 +3,6 @@
 #include "Annuity.h"
 
 #include "AppError.h"
-#include "ContextPhrases.h"
 #include "NumberRules.h"
 
 #include <QDate>
@@ -252,6 +251,7 @@ void BuildAmortTable(AmortTable &grid, AmortRow &row, const LoanTerms &terms, co
         grid.setColumnWidths();
         err_status = QStringLiteral("9.5");
     } catch (...) {
-        throw ContextError(Context::buildingAmortizationTable(err_status), AppError::current());
+        throw ContextError(QStringLiteral("building amortization table (err_status = %1)").arg(err_status),
+                           AppError::current());
     }
 }

@@ -3,7 +3,6 @@
 #include "AmortOverview.h"
 #include "AmortTableModel.h"
 #include "AppError.h"
-#include "ContextPhrases.h"
 #include "ErrorReport.h"
 #include "LoanInputs.h"
 #include "LoanSolvers.h"
@@ -135,7 +134,7 @@ void frmAmort::cmdExport_Click()
         frmExportAmort dialog(m_model->table(), m_program, this);
         dialog.exec();
     } catch (...) {
-        ShowError(m_program, Context::LoadingExportAmortizationDialog, AppError::current());
+        ShowError(m_program, QStringLiteral("loading export amortization dialog"), AppError::current());
     }
 }
 
@@ -219,6 +218,7 @@ void cmdAmort_Click(QWidget *parent, LoanFields &fields, LoanTerms &terms, Amort
         window.exec();
         err_status = 11;
     } catch (...) {
-        ShowError(program, Context::loadingAmortizationTable(err_status), AppError::current());
+        ShowError(program, QStringLiteral("loading amortization table (err_status = %1)").arg(err_status),
+                  AppError::current());
     }
 }

@@ -2,7 +2,6 @@
 
 #include "AmortExport.h"
 #include "AppError.h"
-#include "ContextPhrases.h"
 #include "ErrorReport.h"
 #include "FileSystem.h"
 #include "NumberRules.h"
@@ -65,7 +64,7 @@ void frmExportAmort::Form_Load()
         ui->txtDelim->setText(ReadIni(m_program, kMain, QStringLiteral("ExportAmortDelimCustom"), QString(),
                                       m_program.IniPath));
     } catch (...) {
-        ShowError(m_program, Context::LoadingTheExportAmortizationDialog, AppError::current());
+        ShowError(m_program, QStringLiteral("loading the Export Amortization Dialog"), AppError::current());
     }
 }
 
@@ -124,7 +123,7 @@ void frmExportAmort::cmdExport_Click()
             throw AppError(ErrorNumber::PathFileAccessError, file.errorString());
     } catch (...) {
         file.cancelWriting();
-        ShowError(m_program, Context::ExportingAmortizationData, AppError::current());
+        ShowError(m_program, QStringLiteral("exporting amortization data"), AppError::current());
         reject();
         return;
     }

@@ -2,7 +2,6 @@
 #include "ui_Main.h"
 
 #include "ConfigRegistry.h"
-#include "ContextPhrases.h"
 #include "EditorFieldTable.h"
 #include "ErrorReport.h"
 #include "FormPosition.h"
@@ -386,7 +385,7 @@ void Main::lstAll_Click()
         SaveOldVars();
         ChangeMode(QStringLiteral("Clear"));
     } catch (...) {
-        ShowError(m_program, Context::ListingAllRecords, AppError::current());
+        ShowError(m_program, QStringLiteral("listing all records"), AppError::current());
     }
 }
 

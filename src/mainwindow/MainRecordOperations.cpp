@@ -1,7 +1,6 @@
 #include "Main.h"
 #include "ui_Main.h"
 
-#include "ContextPhrases.h"
 #include "EditorFieldTable.h"
 #include "ErrorReport.h"
 #include "MainEditor.h"
@@ -55,7 +54,7 @@ void Main::cmdNew_Click()
         m_editMode = QStringLiteral("Add");
         ui->txtName->setFocus();
     } catch (...) {
-        ShowError(m_program, Context::AddingANewRecord, AppError::current());
+        ShowError(m_program, QStringLiteral("adding a new record"), AppError::current());
     }
     m_editor->setTrackChanges(true);
 }
@@ -96,7 +95,7 @@ void Main::cmdNewSave_Click()
         ShowFields();
         lstAll_Click();
     } catch (...) {
-        ShowError(m_program, Context::SavingARecord, AppError::current());
+        ShowError(m_program, QStringLiteral("saving a record"), AppError::current());
     }
     m_editor->setTrackChanges(true);
 }
@@ -119,7 +118,7 @@ void Main::cmdNewCancel_Click()
         }
         lstAll_Click();
     } catch (...) {
-        ShowError(m_program, Context::CancellingTheChanges, AppError::current());
+        ShowError(m_program, QStringLiteral("cancelling the changes"), AppError::current());
     }
 }
 
@@ -174,7 +173,7 @@ void Main::cmdDelete_Click()
     } catch (...) {
         setBusy(false);
         m_editor->setTrackChanges(true);
-        ShowError(m_program, Context::DeletingRecords, AppError::current());
+        ShowError(m_program, QStringLiteral("deleting records"), AppError::current());
     }
 }
 

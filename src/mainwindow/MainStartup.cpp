@@ -2,7 +2,6 @@
 #include "ui_Main.h"
 
 #include "ConfigRegistry.h"
-#include "ContextPhrases.h"
 #include "EditorFieldTable.h"
 #include "ErrorReport.h"
 #include "FormPosition.h"
@@ -105,7 +104,7 @@ bool Main::Form_Load()
         ui->cmdNewSave->setVisible(false);
         ui->cmdNewCancel->setVisible(false);
     } catch (...) {
-        ShowError(m_program, Context::Loading, AppError::current());
+        ShowError(m_program, QStringLiteral("loading"), AppError::current());
     }
     return true;
 }

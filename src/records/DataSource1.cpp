@@ -1,10 +1,9 @@
 #include "DataSource1.h"
 
+#include "AppError.h"
 #include "CdbFormat.h"
 #include "CdbTable.h"
-#include "ContextPhrases.h"
 #include "DataSourcePrefs1.h"
-#include "AppError.h"
 #include "FieldDefs.h"
 #include "FileSystem.h"
 #include "ProgramValues.h"
@@ -42,7 +41,8 @@ DataSource1::DataSource1(ProgramValues &program, const FieldDefs &fieldDefs)
             file, m_records.fieldCount(), m_noteColumn,
             [this](const CdbFormat::RecordLine &values) { CdbTable::addRecord(m_records, values); });
     } catch (...) {
-        throw ContextError(Context::LoadingDataSource1, AppError::current(), CdbTable::loadFailureDetail(m_fileName));
+        throw ContextError(QStringLiteral("loading data source 1"), AppError::current(),
+                           CdbTable::loadFailureDetail(m_fileName));
     }
 }
 

@@ -1,10 +1,9 @@
 #include "DataSourcePrefs1.h"
 
+#include "AppError.h"
 #include "AtomicFile.h"
 #include "CdbFormat.h"
 #include "CdbTable.h"
-#include "ContextPhrases.h"
-#include "AppError.h"
 #include "FileSystem.h"
 #include "ProgramValues.h"
 #include "SyncStatus.h"
@@ -45,7 +44,8 @@ DataSourcePrefs1::DataSourcePrefs1(ProgramValues &program)
         CdbFormat::forEachPrefsRecord(
             file, [this](const CdbFormat::RecordLine &values) { CdbTable::addRecord(m_records, values); });
     } catch (...) {
-        throw ContextError(Context::LoadingDataSourcePrefs, AppError::current(), CdbTable::loadFailureDetail(m_fileName));
+        throw ContextError(QStringLiteral("loading data source prefs"), AppError::current(),
+                           CdbTable::loadFailureDetail(m_fileName));
     }
 }
 

@@ -1,6 +1,5 @@
 #include "ConfigRegistry.h"
 
-#include "ContextPhrases.h"
 #include "ErrorReport.h"
 #include "FileHelpers.h"
 #include "RegistryValues.h"
@@ -51,6 +50,6 @@ void config_registry(ProgramValues &program)
         copyShippedFile(program, QStringLiteral("QuandrivolPrefs.cdb"));
         copyShippedFile(program, Product::Name.toLower() + QStringLiteral("plus.ini"));
     } catch (...) {
-        ShowError(program, Context::InConfigRegistry, AppError::current());
+        ShowError(program, QStringLiteral("in config_registry"), AppError::current());
     }
 }

@@ -1,7 +1,6 @@
 // The amortization export, driven through the amortization window's "&Export" button with the 959.28 loan
 // of the amortization examples.
 #include "AmortTestSupport.h"
-#include "ContextPhrases.h"
 #include "Settings.h"
 #include "frmExportAmort.h"
 
@@ -350,7 +349,7 @@ private slots:
                                   MsgButtons::OK, MsgIcon::None);
         m_setup->ui.expectMessage(
             m_setup->errorReport(
-                Context::ExportingAmortizationData,
+                QStringLiteral("exporting amortization data"),
                 QStringLiteral("ErrorCode =  5 (The character \"\u2192\" (U+2192) cannot be stored "
                                "in the program's files.)")),
             "Error", MsgButtons::OK, MsgIcon::None);

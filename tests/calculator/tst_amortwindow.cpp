@@ -2,7 +2,6 @@
 // loan typed into the main window's fields. Reference figures are the amortization examples of the loan
 // calculator's manual (the 959.28 loan, the closing estimate) unless a case says otherwise.
 #include "AmortTestSupport.h"
-#include "ContextPhrases.h"
 #include "LoanSolvers.h"
 #include "NumberRules.h"
 
@@ -440,8 +439,10 @@ private slots:
         setup.typeLoan(loan);
         if (!prefs.isNull())
             setup.setPrefs(prefs);
-        setup.ui.expectMessage(setup.errorReport(Context::buildingAmortizationTable(errStatus), codeLine),
-                               "Error", MsgButtons::OK, MsgIcon::None);
+        setup.ui.expectMessage(
+            setup.errorReport(QStringLiteral("building amortization table (err_status = %1)").arg(errStatus),
+                              codeLine),
+            "Error", MsgButtons::OK, MsgIcon::None);
         const AmortView view = amortize(setup);
         QString why;
         QVERIFY2(setup.ui.allConsumed(&why), qPrintable(why));
@@ -465,7 +466,7 @@ private slots:
         setup.typeLoan("txtPrice=10000;txtAPR=6;cboLength=weeks;txtLength=10;txtPmt=1100;cboPmt=weekly;"
                        "dtDate0=12/01/9999");
         const QString report = setup.errorReport(
-            Context::buildingAmortizationTable(QStringLiteral("9.2")),
+            QStringLiteral("building amortization table (err_status = %1)").arg(QStringLiteral("9.2")),
             "ErrorCode =  5 (Invalid procedure call or argument: the date of payment 5 is past 12/31/9999)");
         setup.ui.expectMessage(report, "Error", MsgButtons::OK, MsgIcon::None);
         setup.ui.expectMessage(report, "Error", MsgButtons::OK, MsgIcon::None);

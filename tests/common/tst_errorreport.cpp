@@ -1,4 +1,3 @@
-#include "ContextPhrases.h"
 #include "ErrorReport.h"
 #include "ScriptedUserServices.h"
 
@@ -81,7 +80,7 @@ private slots:
         m_ui->expectMessage(message, QStringLiteral("Error"), MsgButtons::OK, MsgIcon::None);
 
         const QDateTime before = QDateTime::currentDateTime();
-        ShowError(m_program, Context::LoadingDataSource1, AppError(code, description), detail);
+        ShowError(m_program, QStringLiteral("loading data source 1"), AppError(code, description), detail);
         const QDateTime after = QDateTime::currentDateTime();
 
         const QLocale english(QLocale::English);
@@ -106,11 +105,13 @@ private slots:
         m_ui->expectMessage(QStringLiteral("An error occurred while printing.\r\n\r\nErrorCode =  5 (first)")
                                 + kSupport,
                             "Error", MsgButtons::OK, MsgIcon::None);
-        m_ui->expectMessage(QStringLiteral("An error occurred while ") + Context::buildingAmortizationTable(7)
+        m_ui->expectMessage(QStringLiteral("An error occurred while ")
+                                + QStringLiteral("building amortization table (err_status = %1)").arg(7)
                                 + QStringLiteral(".\r\n\r\nErrorCode =  6 (second)") + kSupport,
                             "Error", MsgButtons::OK, MsgIcon::None);
-        ShowError(m_program, Context::Printing, AppError(5, "first"));
-        ShowError(m_program, Context::buildingAmortizationTable(7), AppError(6, "second"));
+        ShowError(m_program, QStringLiteral("printing"), AppError(5, "first"));
+        ShowError(m_program, QStringLiteral("building amortization table (err_status = %1)").arg(7),
+                  AppError(6, "second"));
         const QString log = logOf(m_dir, "errorlog.txt");
         QCOMPARE(log.count(QStringLiteral("Application: Quandrivol Zuza")), 2);
         QVERIFY(log.indexOf("(first)") < log.indexOf("building amortization table (err_status = 7).\r\n"));
@@ -127,7 +128,7 @@ private slots:
                            "If a solution cannot be found online,\r\n"
                            "then e-mail tech support at help@example.org."),
             "Error", MsgButtons::OK, MsgIcon::None);
-        ShowError(m_program, Context::Printing, AppError(5, "x"));
+        ShowError(m_program, QStringLiteral("printing"), AppError(5, "x"));
     }
 
     void currentErrorOfStandardExceptions()
@@ -161,7 +162,7 @@ private slots:
                                 + kSupport,
                             "Error", MsgButtons::OK, MsgIcon::None);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("errorlog.txt not written"));
-        ShowError(m_program, Context::Printing, AppError(5, "x"));
+        ShowError(m_program, QStringLiteral("printing"), AppError(5, "x"));
     }
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "ConfigRegistry.h"
-#include "FileRegistry.h"
 #include "EditorFields.h"
+#include "FieldDefs.h"
+#include "FileRegistry.h"
 #include "Main.h"
 #include "RegistryValues.h"
 #include "ScriptedUserServices.h"
@@ -44,13 +45,11 @@ public:
     static QByteArray loanLine(const QString &id, const QString &status, const QString &key,
                                const QString &name, const QMap<QString, QString> &fields = {})
     {
-        static const QStringList names
-            = {"Name",       "Price", "Down",    "DownType", "Prin",  "APR",     "Length",
-               "LengthType", "Pmt",   "PmtType", "Balloon",  "Date",  "Closing", "ClosingType",
-               "Tax",        "Ins",   "Note",    "Points",   "USCAN", "PMI"};
+        FieldDefs defs;
+        BuildFieldDefs(defs);
         QStringList quoted {key};
-        for (const QString &field : names)
-            quoted << (field == QLatin1String("Name") ? name : fields.value(field));
+        for (int row = 1; row <= defs.count(); ++row)
+            quoted << (defs.name(row) == QLatin1String("Name") ? name : fields.value(defs.name(row)));
         quoted << QString() << QString();
         for (QString &v : quoted)
             v.replace(QLatin1Char('"'), QStringLiteral("\"\""))

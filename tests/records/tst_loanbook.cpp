@@ -1,0 +1,220 @@
+#include "AppError.h"
+#include "CdbTestFiles.h"
+#include "LoanBook.h"
+#include "ProgramValues.h"
+#include "Recordset.h"
+#include "ScriptedUserServices.h"
+#include "SyncStatus.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace SyncStatus;
+
+namespace {
+
+const QByteArray LoanHeader = "#CDBID: ZELK\r\n#MAJREV: 2\r\n#MINREV: 0\r\n#FLDCNT: 23\r\n#RECCNT: 0\r\n"
+                              "#SYNCMODE: MERGE\r\n";
+const QByteArray PrefsHeader = "#CDBID: ZELK\r\n#MAJREV: 2\r\n#MINREV: 0\r\n#FLDCNT: 7\r\n#RECCNT: 0\r\n"
+                               "#SYNCMODE: MERGE\r\n";
+
+// A loan record line with REC_ID, STATUS, Key and Name; the other fields empty.
+QByteArray loanLine(const char *id, const char *status, const char *key, const char *name)
+{
+    QByteArray line = QByteArray(id) + ',' + status + ",\"" + key + "\",\"" + name + '"';
+    for (int i = 0; i < 21; ++i)
+        line += ",\"\"";
+    return line + "\r\n";
+}
+
+} // namespace
+
+// The record rules of the loan book, without a window: what each operation does to the records' status,
+// identity and key.
+class tst_LoanBook : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ScriptedUserServices m_ui;
+    ProgramValues m_program;
+
+    std::unique_ptr<LoanBook> open(const QByteArray &loanLines, const QByteArray &prefsLines = {})
+    {
+        writeBytes(m_program.DataPath + QStringLiteral("QuandrivolDB.cdb"), LoanHeader + loanLines);
+        writeBytes(m_program.DataPath + QStringLiteral("QuandrivolPrefs.cdb"), PrefsHeader + prefsLines);
+        auto book = std::make_unique<LoanBook>(m_program);
+        book->load();
+        return book;
+    }
+
+    // Every record, deleted ones included, as "REC_ID STATUS key name", in key order.
+    static QStringList records(LoanBook &book)
+    {
+        Recordset &table = book.loans();
+        const QString filter = table.filter();
+        table.setFilter(QString());
+        QStringList all;
+        if (table.recordCount() > 0) {
+            for (table.moveFirst(); !table.eof(); table.moveNext())
+                all << QStringList {table.text(QStringLiteral("REC_ID")),
+                                    table.text(QStringLiteral("STATUS")), table.text(QStringLiteral("Key")),
+                                    table.text(QStringLiteral("Name"))}
+                           .join(QLatin1Char(' '));
+        }
+        table.setFilter(filter);
+        return all;
+    }
+
+    static RecordEdit edit(const QString &name, const QString &savedName = {}, const QString &savedKey = {},
+                           const QString &id = NewRecordId, const QString &status = StatusAdded)
+    {
+        RecordEdit e;
+        e.columns = {{"REC_ID", id}, {"STATUS", status}, {"Name", name}, {"Price", "100.00"}};
+        e.savedName = savedName;
+        e.savedKey = savedKey;
+        e.adding = savedName.isEmpty();
+        return e;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_program = ProgramValues();
+        m_program.DataPath = m_dir->path() + QLatin1Char('/');
+        m_program.ui = &m_ui;
+    }
+
+    // Each save by the status rules: the records before, the edit, the records after.
+    void saveKeepsTheSynchronizationRules_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("edit"); // name, shown name, shown key, REC_ID, STATUS
+        QTest::addColumn<QStringList>("after");
+
+        QTest::newRow("new record") << QByteArray() << QStringList {"House", "", "", NewRecordId, StatusAdded}
+                                    << QStringList {"0x00000000 0x0008 house House"};
+        QTest::newRow("edit of a synchronized record: modified")
+            << loanLine("0x00000011", "0x0000", "house", "House")
+            << QStringList {"House", "House", "house", "0x00000011", "0x0000"}
+            << QStringList {"0x00000011 0x0004 house House"};
+        QTest::newRow("edit of a new record: still new")
+            << loanLine("0x00000000", "0x0008", "house", "House")
+            << QStringList {"House", "House", "house", "0x00000000", "0x0008"}
+            << QStringList {"0x00000000 0x0008 house House"};
+        QTest::newRow("rename of a synchronized record: old one deleted, new one added with its identity")
+            << loanLine("0x00000011", "0x0000", "house", "House")
+            << QStringList {"Barn", "House", "house", "0x00000011", "0x0000"}
+            << QStringList {"0x00000011 0x0008 barn Barn", "0x00000011 0x0002 house House"};
+        QTest::newRow("rename of a new record: replaced")
+            << loanLine("0x00000000", "0x0008", "house", "House")
+            << QStringList {"Barn", "House", "house", "0x00000000", "0x0008"}
+            << QStringList {"0x00000000 0x0008 barn Barn"};
+        QTest::newRow("taken keys, deleted ones included: the last character numbered")
+            << loanLine("0x00000011", "0x0002", "house", "House")
+                + loanLine("0x00000012", "0x0000", "hous2", "Hous2")
+            << QStringList {"HOUSE", "", "", NewRecordId, StatusAdded}
+            << QStringList {"0x00000012 0x0000 hous2 Hous2", "0x00000000 0x0008 hous3 HOUSE",
+                            "0x00000011 0x0002 house House"};
+    }
+    void saveKeepsTheSynchronizationRules()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, edit);
+        QFETCH(QStringList, after);
+        auto book = open(file);
+        const SaveOutcome outcome = book->saveRecord(this->edit(edit[0], edit[1], edit[2], edit[3], edit[4]));
+        QCOMPARE(outcome.refusal, QString());
+        QCOMPARE(records(*book), after);
+        QCOMPARE(book->loans().filter(), ListFilter);
+    }
+
+    // A refused save changes nothing.
+    void refusedSaveChangesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("blank") << ""
+                               << "The Name cannot be blank.\r\n\r\nPlease enter a Name.";
+        QTest::newRow("51 characters") << QString(51, QLatin1Char('x'))
+                                       << "The Name cannot be longer than 50 characters.\r\n\r\n"
+                                          "Please enter a shorter Name.";
+    }
+    void refusedSaveChangesNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, refusal);
+        auto book = open(loanLine("0x00000011", "0x0000", "house", "House"));
+        const SaveOutcome outcome = book->saveRecord(edit(name, "House", "house", "0x00000011", "0x0000"));
+        QCOMPARE(outcome.refusal, refusal);
+        QCOMPARE(records(*book), QStringList {"0x00000011 0x0000 house House"});
+    }
+
+    void deleteFollowsTheSynchronizationRule()
+    {
+        auto book = open(loanLine("0x00000011", "0x0000", "barn", "Barn")
+                         + loanLine("0x00000000", "0x0008", "house", "House"));
+        QVERIFY(book->deleteByKey("barn"));
+        QVERIFY(book->deleteByKey("house"));
+        QVERIFY(!book->deleteByKey("house"));
+        QCOMPARE(records(*book), QStringList {"0x00000011 0x0002 barn Barn"});
+    }
+
+    void duplicateSweepKeepsTheFirstOfEachKey()
+    {
+        auto book = open(
+            loanLine("0x00000001", "0x0000", "a", "A1") + loanLine("0x00000000", "0x0008", "a", "A2")
+            + loanLine("0x00000003", "0x0004", "a", "A3") + loanLine("0x00000004", "0x0000", "b", "B"));
+        book->KillDupes();
+        QCOMPARE(records(*book),
+                 QStringList({"0x00000001 0x0000 a A1", "0x00000003 0x0002 a A3", "0x00000004 0x0000 b B"}));
+    }
+
+    void uniqueNameNumbersTakenNames()
+    {
+        auto book = open(loanLine("0x00000001", "0x0000", "house", "House")
+                         + loanLine("0x00000002", "0x0000", "house #2", "House #2"));
+        QCOMPARE(book->UniqueName("Barn"), "Barn");
+        QCOMPARE(book->UniqueName("HOUSE"), "HOUSE #3");
+    }
+
+    // A preference is read without moving the table's cursor; a deleted one does not count.
+    void preferenceLookupLeavesTheCursor()
+    {
+        auto book = open({},
+                         "0x00000001,0x0000,\"currency_symbol\",\"$\",\"\",\"\",0,0,0\r\n"
+                         "0x00000002,0x0002,\"escrow_tax\",\"3\",\"\",\"\",0,0,0\r\n"
+                         "0x00000003,0x0000,\"password\",\"secret\",\"\",\"\",0,0,0\r\n");
+        Recordset &prefs = book->prefs();
+        prefs.moveFirst();
+        bool found = false;
+        QCOMPARE(book->pref("password", {}, &found), "secret");
+        QVERIFY(found);
+        QCOMPARE(book->pref("escrow_tax", "none", &found), "none");
+        QVERIFY(!found);
+        QCOMPARE(prefs.text(QStringLiteral("PrefsKey")), "currency_symbol");
+    }
+
+    // A file that cannot be loaded is raised with the context its report needs; nothing is loaded.
+    void loadFailureIsRaisedWithItsContext()
+    {
+        writeBytes(m_program.DataPath + QStringLiteral("QuandrivolPrefs.cdb"), PrefsHeader);
+        LoanBook book(m_program);
+        try {
+            book.load();
+            QFAIL("the missing loan file was not reported");
+        } catch (const ContextError &error) {
+            QCOMPARE(error.context(), QStringLiteral("loading data source 1"));
+            QVERIFY(error.detail().endsWith(QStringLiteral("Filename = ") + m_program.DataPath
+                                            + QStringLiteral("QuandrivolDB.cdb")));
+        }
+        QVERIFY(!book.isLoaded());
+        QVERIFY(m_ui.shown.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_LoanBook)
+#include "tst_loanbook.moc"
