@@ -52,7 +52,11 @@ bool Main::Form_Load()
     try {
         if (m_program.AppPath.isEmpty())
             m_program.AppPath = QApplication::applicationDirPath() + QLatin1Char('/');
-        config_registry(m_program);
+        try {
+            config_registry(m_program);
+        } catch (const ContextError &error) {
+            ShowError(m_program, error); // reported; the start-up goes on
+        }
 
         m_editor->setTrackChanges(false);
         m_hotsyncDetected = false;

@@ -50,6 +50,6 @@ void config_registry(ProgramValues &program)
         copyShippedFile(program, QStringLiteral("QuandrivolPrefs.cdb"));
         copyShippedFile(program, Product::Name.toLower() + QStringLiteral("plus.ini"));
     } catch (...) {
-        ShowError(program, QStringLiteral("in config_registry"), AppError::current());
+        throw ContextError(QStringLiteral("in config_registry"), AppError::current());
     }
 }
