@@ -347,7 +347,13 @@ void cboDown_Change(EditorFields &editor, LoanTerms &terms, platform::UserServic
         const double price = ReadNumber(editor.text(QStringLiteral("txtPrice")));
         // Nothing down is nothing in either unit, whatever the price.
         const double converted = down == 0 ? 0.0 : fromPercent ? price * down / 100 : down * 100 / price;
-        if (std::isfinite(converted)) {
+        // A percentage of no price would become no amount: the amount down would be lost.
+        if (fromPercent && down != 0 && price == 0) {
+            showCalcMessage(ui,
+                            QStringLiteral("The amount down cannot be shown in dollars without a sales "
+                                           "price. Please enter the sales price first."));
+            editor.setText(unitField, QStringLiteral("%"));
+        } else if (std::isfinite(converted)) {
             editor.changeMode(QStringLiteral("Edit"));
             editor.setText(QStringLiteral("txtDown"), FormatAmount(converted));
             editor.setSavedValue(unitField, unit);

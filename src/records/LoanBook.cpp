@@ -1,5 +1,6 @@
 #include "LoanBook.h"
 
+#include "AppError.h"
 #include "DataSource1.h"
 #include "DataSourcePrefs1.h"
 #include "FileHelpers.h"
@@ -9,6 +10,8 @@
 #include "Recordset.h"
 #include "SyncStatus.h"
 
+#include <QByteArrayView>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace SyncStatus;
@@ -63,6 +66,24 @@ private:
 };
 
 // The columns the edit gives, in column order; STATUS and Key are the save's own.
+// A file with bytes in it but neither a header line nor a line that begins like a record (an identity, a
+// comma, a status, a comma and a quote): not a data file, whatever the tolerant reader makes of it.
+bool holdsNothingReadable(const QByteArray &bytes)
+{
+    if (bytes.trimmed().isEmpty())
+        return false;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (line.contains('\0'))
+            continue;
+        if (line.startsWith('#'))
+            return false;
+        const qsizetype afterId = line.indexOf(',');
+        if (afterId > 0 && line.indexOf(",\"", afterId + 1) > afterId)
+            return false;
+    }
+    return true;
+}
+
 QList<int> editedColumns(const Recordset &table, const RecordEdit &edit)
 {
     QList<int> columns;
@@ -100,6 +121,9 @@ void LoanBook::load()
     m_loans.reset();
     m_prefs.reset();
 
+    m_notices.clear();
+    keepUnreadable(m_prefsFile);
+    keepUnreadable(m_loanFile);
     DataSourcePrefs1::MarkDuplicatePrefs(m_prefsFile);
     auto prefs = std::make_unique<DataSourcePrefs1>(m_program);
     prefs->Records().setFilter(ListFilter);
@@ -163,12 +187,16 @@ bool LoanBook::atRecordLimit()
 
 QString LoanBook::UniqueName(const QString &name)
 {
+    const int nameSize = m_fieldDefs.size(m_fieldDefs.rowOf(QStringLiteral("Name")));
     const QString base = name.left(56);
     QString unique = name;
     Recordset &table = loans();
     // Numbering goes on past 99: a name that is taken would make the next start-up sweep a record away.
-    for (int n = 2; findFirst(table, keyCriterion("like", MakeKey(unique))); ++n)
-        unique = base + QStringLiteral(" #") + QString::number(n);
+    // The base is shortened so that the numbered name still fits the Name column.
+    for (int n = 2; findFirst(table, keyCriterion("like", MakeKey(unique))); ++n) {
+        const QString number = QStringLiteral(" #") + QString::number(n);
+        unique = base.left(qMax(0, int(nameSize - number.size()))) + number;
+    }
     return unique;
 }
 
@@ -252,6 +280,29 @@ SaveOutcome LoanBook::saveRecord(const RecordEdit &edit)
     outcome.added = adding;
     outcome.key = key;
     return outcome;
+}
+
+void LoanBook::keepUnreadable(const QString &fileName)
+{
+    const QString path = platform::toLocalPath(fileName);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !holdsNothingReadable(file.readAll()))
+        return;
+    file.close();
+    // Beside the file, under a name no earlier copy has.
+    QString copy = fileName + QStringLiteral(".unreadable");
+    for (int n = 2; QFileInfo::exists(platform::toLocalPath(copy)); ++n)
+        copy = fileName + QStringLiteral(".unreadable.") + QString::number(n);
+    if (!QFile::copy(path, platform::toLocalPath(copy)))
+        throw AppError(ErrorNumber::PathFileAccessError,
+                       QStringLiteral("The unreadable file ") + fileName
+                           + QStringLiteral(" could not be kept as ") + copy
+                           + QStringLiteral(" before it is rewritten"));
+    m_notices << QStringLiteral("The data file ") + fileName
+            + QStringLiteral(
+                     " holds nothing this program can read: it has no header line and no record line.")
+            + CrLf + CrLf + QStringLiteral("The file was kept as ") + copy
+            + QStringLiteral(" before anything rewrites it. What could be read of it is shown as records.");
 }
 
 bool LoanBook::deleteByKey(const QString &key)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -51,6 +52,8 @@ public:
     // that the caller reports; nothing is loaded then.
     void load();
     bool isLoaded() const { return m_loans != nullptr; }
+    // What the last load() has to tell the user (a file it could not read and kept a copy of).
+    QStringList loadNotices() const { return m_notices; }
 
     const FieldDefs &fieldDefs() const { return m_fieldDefs; }
     // The data files' paths as the program names them (DataPath + file name), known from load() on.
@@ -94,7 +97,11 @@ public:
     static void RemoveEmptyDataFile(const QString &path);
 
 private:
+    // Keeps a copy of a data file that holds nothing readable before anything rewrites it, with a notice.
+    void keepUnreadable(const QString &fileName);
+
     ProgramValues &m_program;
+    QStringList m_notices;
     FieldDefs m_fieldDefs;
     QString m_loanFile;
     QString m_prefsFile;
