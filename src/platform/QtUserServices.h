@@ -16,8 +16,8 @@ public:
     // The window that owns the dialogs (the main window once it exists).
     void setParentWindow(QWidget *parentWindow);
 
-    MsgAnswer messageBox(const QString &text, const QString &title, MsgButtons buttons,
-                         MsgIcon icon) override;
+    MsgAnswer messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon,
+                         MsgDefault defaultButton = MsgDefault::First) override;
     QString getOpenFileName(const QString &title, const QString &initialPath, const QString &filter) override;
     QString getSaveFileName(const QString &title, const QString &initialPath, const QString &filter) override;
     QString getExistingDirectory(const QString &title, const QString &initialPath) override;

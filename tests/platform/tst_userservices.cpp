@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace platform;
 
@@ -61,6 +62,84 @@ private slots:
         QCOMPARE(seenIcon, expectedIcon[icon]);
     }
 
+    // Escape and the close box answer with Cancel, or with OK where OK is the only button; a question
+    // without Cancel waits for one of its buttons, as on Windows.
+    void escapeAndTheCloseBox_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("answer"); // -1: the box stays open
+        QTest::newRow("yes/no") << int(MsgButtons::YesNo) << -1;
+        QTest::newRow("abort/retry/ignore") << int(MsgButtons::AbortRetryIgnore) << -1;
+        QTest::newRow("yes/no/cancel") << int(MsgButtons::YesNoCancel) << int(MsgAnswer::Cancel);
+        QTest::newRow("ok/cancel") << int(MsgButtons::OKCancel) << int(MsgAnswer::Cancel);
+        QTest::newRow("retry/cancel") << int(MsgButtons::RetryCancel) << int(MsgAnswer::Cancel);
+        QTest::newRow("ok") << int(MsgButtons::OK) << int(MsgAnswer::OK);
+    }
+    void escapeAndTheCloseBox()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, answer);
+        for (const bool closeBox : {false, true}) {
+            QtUserServices ui;
+            bool openAfterwards = false;
+            bool offersCloseBox = false;
+            QTimer::singleShot(0, this, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                offersCloseBox = box->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+                if (closeBox)
+                    box->windowHandle()->close(); // as the window system's close box does
+                else
+                    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+                openAfterwards = box->isVisible();
+                if (openAfterwards)
+                    box->buttons().constFirst()->click();
+            });
+            const MsgAnswer result = ui.messageBox("Text", "Title", MsgButtons(buttons), MsgIcon::Question);
+            QVERIFY2(openAfterwards == (answer < 0), closeBox ? "close box" : "escape");
+            QCOMPARE(offersCloseBox, answer >= 0);
+            if (answer >= 0)
+                QCOMPARE(int(result), answer);
+        }
+    }
+
+    // The default button is counted in the order of the buttons' names; Enter presses it.
+    void defaultButton_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes/no, first")
+            << int(MsgButtons::YesNo) << int(MsgDefault::First) << int(MsgAnswer::Yes);
+        QTest::newRow("yes/no, second")
+            << int(MsgButtons::YesNo) << int(MsgDefault::Second) << int(MsgAnswer::No);
+        QTest::newRow("yes/no, third: the first")
+            << int(MsgButtons::YesNo) << int(MsgDefault::Third) << int(MsgAnswer::Yes);
+        QTest::newRow("yes/no/cancel, third")
+            << int(MsgButtons::YesNoCancel) << int(MsgDefault::Third) << int(MsgAnswer::Cancel);
+        QTest::newRow("ok/cancel, second")
+            << int(MsgButtons::OKCancel) << int(MsgDefault::Second) << int(MsgAnswer::Cancel);
+        QTest::newRow("abort/retry/ignore, second")
+            << int(MsgButtons::AbortRetryIgnore) << int(MsgDefault::Second) << int(MsgAnswer::Retry);
+        QTest::newRow("ok, second: the first")
+            << int(MsgButtons::OK) << int(MsgDefault::Second) << int(MsgAnswer::OK);
+    }
+    void defaultButton()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, defaultButton);
+        QFETCH(int, answer);
+        QtUserServices ui;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(int(ui.messageBox("Text", "Title", MsgButtons(buttons), MsgIcon::None,
+                                   MsgDefault(defaultButton))),
+                 answer);
+    }
+
     void windowsFilterBecomesQtFilter()
     {
         QCOMPARE(QtUserServices::qtFilter(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*")),
@@ -100,6 +179,22 @@ private slots:
         QVERIFY2(ui.allConsumed(&why), qPrintable(why));
         QCOMPARE(ui.shown.size(), 2);
         QCOMPARE(ui.dialogTitles, QStringList {QStringLiteral("Export")});
+    }
+
+    void scriptedRecordsTheDefaultButton()
+    {
+        ScriptedUserServices ui;
+        ui.expectMessage("Close anyway?", "Close", MsgButtons::YesNo, MsgIcon::Exclamation, MsgAnswer::No);
+        ui.expectMessage("Delete?", "Confirm", MsgButtons::YesNo, MsgIcon::Question, MsgAnswer::Yes);
+        UserServices &services = ui;
+        services.messageBox("Close anyway?", "Close", MsgButtons::YesNo, MsgIcon::Exclamation,
+                            MsgDefault::Second);
+        services.messageBox("Delete?", "Confirm", MsgButtons::YesNo, MsgIcon::Question);
+        QCOMPARE(ui.shown.size(), 2);
+        QCOMPARE(int(ui.shown.at(0).defaultButton), int(MsgDefault::Second));
+        QCOMPARE(int(ui.shown.at(0).answer), int(MsgAnswer::No));
+        QCOMPARE(int(ui.shown.at(1).defaultButton), int(MsgDefault::First));
+        QVERIFY(ui.allConsumed());
     }
 
     void scriptedFailsTheTestOnAnUnexpectedMessage()

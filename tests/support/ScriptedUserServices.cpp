@@ -46,11 +46,11 @@ bool ScriptedUserServices::allConsumed(QString *why) const
 }
 
 MsgAnswer ScriptedUserServices::messageBox(const QString &text, const QString &title, MsgButtons buttons,
-                                           MsgIcon icon)
+                                           MsgIcon icon, MsgDefault defaultButton)
 {
     const MsgAnswer fallback
         = buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::No : MsgAnswer::OK;
-    Message shownMessage {text, title, buttons, icon, fallback};
+    Message shownMessage {text, title, buttons, icon, fallback, defaultButton};
     if (m_expected.isEmpty()) {
         shown << shownMessage;
         failTest(QStringLiteral("unexpected message box titled \"%1\" (%2, %3):\n%4")
