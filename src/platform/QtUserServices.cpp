@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace platform {
 
@@ -143,16 +144,28 @@ MsgAnswer QtUserServices::messageBox(const QString &text, const QString &title, 
 
 QString QtUserServices::qtFilter(const QString &windowsFilter)
 {
+    // Qt reads the patterns from the parentheses that end each filter, separated by blanks; Windows reads
+    // them from the part after "|", separated by ";". So the patterns are taken from that part and written
+    // into the description's own parentheses, which may hold anything ("*.txt,*.csv").
+    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    static const QRegularExpression patternsInParentheses(QStringLiteral("\\s*\\([^()]*[*?][^()]*\\)\\s*$"));
     const QStringList parts = windowsFilter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString description = parts.at(i).trimmed();
-        QString patterns = parts.at(i + 1);
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        if (description.contains(QLatin1Char('(')))
-            filters << description;
-        else
-            filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        QStringList patterns = parts.at(i + 1).split(separators, Qt::SkipEmptyParts);
+        // To Windows "*.*" is every file, with or without a dot in its name.
+        for (QString &pattern : patterns) {
+            if (pattern == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        }
+        patterns.removeDuplicates();
+        if (patterns.isEmpty())
+            continue;
+        QString description = parts.at(i).trimmed();
+        description.remove(patternsInParentheses);
+        if (description.isEmpty())
+            description = patterns.join(QLatin1Char(' '));
+        filters << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return filters.join(QStringLiteral(";;"));
 }

@@ -3,9 +3,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -140,12 +143,82 @@ private slots:
                  answer);
     }
 
+    // The patterns are the part after each "|"; the description keeps its words.
+    void windowsFilterBecomesQtFilter_data()
+    {
+        QTest::addColumn<QString>("windows");
+        QTest::addColumn<QString>("qt");
+        QTest::newRow("amortization export") << "Text Files(*.txt,*.csv)|*.txt;*.csv|All Files (*.*)|*.*"
+                                             << "Text Files (*.txt *.csv);;All Files (*)";
+        QTest::newRow("import, blanks and capitals") << "Delimited Text (*.CSV; *.TXT)|*.csv; *.txt"
+                                                     << "Delimited Text (*.csv *.txt)";
+        QTest::newRow("plain") << "Text Files (*.txt)|*.txt|All Files (*.*)|*.*"
+                               << "Text Files (*.txt);;All Files (*)";
+        QTest::newRow("no parentheses") << "Data|*.cdb;*.bak"
+                                        << "Data (*.cdb *.bak)";
+        QTest::newRow("parentheses without patterns") << "Text Files (Tab delimited)|*.txt"
+                                                      << "Text Files (Tab delimited) (*.txt)";
+        QTest::newRow("no description") << "|*.rtf"
+                                        << "*.rtf (*.rtf)";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
     void windowsFilterBecomesQtFilter()
     {
-        QCOMPARE(QtUserServices::qtFilter(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*")),
-                 QStringLiteral("Text Files (*.txt);;All Files (*.*)"));
-        QCOMPARE(QtUserServices::qtFilter(QStringLiteral("Data|*.cdb;*.bak")),
-                 QStringLiteral("Data (*.cdb *.bak)"));
+        QFETCH(QString, windows);
+        QFETCH(QString, qt);
+        QCOMPARE(QtUserServices::qtFilter(windows), qt);
+    }
+
+    // The real chooser lists what each filter names, in either letter case.
+    void chooserShowsWhatTheFilterNames_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("shown");
+        const QString exportFilter = "Text Files(*.txt,*.csv)|*.txt;*.csv|All Files (*.*)|*.*";
+        QTest::newRow("text files") << exportFilter << 0 << QStringList {"B.CSV", "a.txt", "c.Csv"};
+        QTest::newRow("all files") << exportFilter << 1
+                                   << QStringList {"B.CSV", "README", "a.txt", "c.Csv", "d.doc"};
+        QTest::newRow("delimited text")
+            << "Delimited Text (*.CSV; *.TXT)|*.csv; *.txt" << 0 << QStringList {"B.CSV", "a.txt", "c.Csv"};
+    }
+    void chooserShowsWhatTheFilterNames()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, choice);
+        QFETCH(QStringList, shown);
+        QTemporaryDir dir;
+        for (const char *name : {"a.txt", "B.CSV", "c.Csv", "d.doc", "README"}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QStringList listed;
+        bool opened = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            opened = true;
+            chooser->selectNameFilter(chooser->nameFilters().value(choice));
+            auto *model = chooser->findChild<QFileSystemModel *>();
+            const auto names = [&] {
+                QStringList found;
+                const QModelIndex root = model->index(dir.path());
+                for (int row = 0; row < model->rowCount(root); ++row)
+                    found << model->fileName(model->index(row, 0, root));
+                found.sort();
+                return found;
+            };
+            // The folder is read in the background; what it shows settles once it has been read.
+            (void)QTest::qWaitFor([&] { return names() == shown; }, 10000);
+            listed = names();
+            chooser->reject();
+        });
+        QtUserServices ui;
+        QCOMPARE(ui.getOpenFileName("Open", dir.path(), filter), QString());
+        QVERIFY(opened);
+        QCOMPARE(listed, shown);
     }
 
     void qtClipboardAndBusyPointer()
