@@ -2,6 +2,7 @@
 
 #include "KeyFilter.h"
 #include "NumberRules.h"
+#include "TypingLimit.h"
 #include "ui_frmAdditional.h"
 
 #include <QKeyEvent>
@@ -63,9 +64,10 @@ void frmAdditional::Form_Load(const FieldSize &fieldSize)
                                                           {ui->txtPMI, "PMI"},
                                                           {ui->txtPoints, "Points"},
                                                           {ui->txtClosing, "Closing"}};
+    // Stored amounts are shown whole, even beyond the size of their field: only typing is limited, so
+    // opening the dialog and pressing OK never changes them.
     for (const auto &[box, loanField] : boxes) {
-        if (fieldSize)
-            box->setMaxLength(fieldSize(QString::fromLatin1(loanField)));
+        limitTyping(box, fieldSize ? fieldSize(QString::fromLatin1(loanField)) : 11);
         box->setText(m_fields.text(box->objectName()));
     }
     update_vals();

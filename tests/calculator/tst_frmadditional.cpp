@@ -23,6 +23,14 @@ template<typename T> T *child(QWidget *dialog, const char *name)
     return widget;
 }
 
+// How many characters of a long number typing leaves in an empty box.
+qsizetype typedLength(QLineEdit *box)
+{
+    box->clear();
+    QTest::keyClicks(box, "1234567890123456");
+    return box->text().size();
+}
+
 // The main window's hidden boxes and the two fields the equivalents are based on.
 FakeLoanFields loanWith(const QString &given)
 {
@@ -82,7 +90,7 @@ private slots:
                {"txtClosing", "Enter closing costs (optional)"}};
         for (const auto &[name, tip] : boxes) {
             QCOMPARE(child<QLineEdit>(&dialog, name)->toolTip(), tip);
-            QCOMPARE(child<QLineEdit>(&dialog, name)->maxLength(), 11);
+            QCOMPARE(typedLength(child<QLineEdit>(&dialog, name)), 11);
         }
         for (const char *name : {"cboTax", "cboIns", "cboPMI", "cboClosing"}) {
             auto *unit = child<QComboBox>(&dialog, name);
@@ -102,8 +110,44 @@ private slots:
     {
         FakeLoanFields fields;
         frmAdditional dialog(fields, nullptr, [](const QString &field) { return field == "Points" ? 6 : 9; });
-        QCOMPARE(child<QLineEdit>(&dialog, "txtPoints")->maxLength(), 6);
-        QCOMPARE(child<QLineEdit>(&dialog, "txtTax")->maxLength(), 9);
+        QCOMPARE(typedLength(child<QLineEdit>(&dialog, "txtPoints")), 6);
+        QCOMPARE(typedLength(child<QLineEdit>(&dialog, "txtTax")), 9);
+    }
+
+    // A stored amount longer than its field is shown whole and written back whole by OK; typing cannot make
+    // it longer, and once shortened it is limited again.
+    void storedLongAmountsStayWhole()
+    {
+        FakeLoanFields fields = loanWith("txtTax=123456789012.50;txtIns=98765432109876;txtPMI=1;"
+                                         "txtPoints=12345678901234;txtClosing=5555555555555.5");
+        frmAdditional dialog(fields);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(child<QLineEdit>(&dialog, "txtTax")->text(), "123456789012.50");
+        QCOMPARE(child<QLineEdit>(&dialog, "txtPoints")->text(), "12345678901234");
+
+        auto *ins = child<QLineEdit>(&dialog, "txtIns");
+        ins->setFocus();
+        ins->end(false);
+        QTest::keyClicks(ins, "7");
+        QCOMPARE(ins->text(), "98765432109876");
+        QTest::keyClick(ins, Qt::Key_Backspace);
+        QCOMPARE(ins->text(), "9876543210987");
+        QTest::keyClicks(ins, "7");
+        QCOMPARE(ins->text(), "9876543210987");
+        ins->home(false);
+        for (int n = 0; n < 4; ++n)
+            QTest::keyClick(ins, Qt::Key_Delete);
+        QCOMPARE(ins->text(), "543210987");
+        QTest::keyClicks(ins, "1234");
+        QCOMPARE(ins->text(), "12543210987");
+
+        QTest::mouseClick(child<QPushButton>(&dialog, "cmdSave"), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(fields.text("txtTax"), "123456789012.50");
+        QCOMPARE(fields.text("txtIns"), "12543210987");
+        QCOMPARE(fields.text("txtPoints"), "12345678901234");
+        QCOMPARE(fields.text("txtClosing"), "5555555555555.5");
     }
 
     // Each list shows "%" only when its hidden type box holds exactly "%"; the amounts come as they are.
