@@ -403,6 +403,26 @@ private slots:
         QCOMPARE(setting(*m_setup, "ExportAmortFile"), path);
     }
 
+    // Enter presses the focused button, not the dialog's default Export.
+    void enterPressesTheFocusedButton()
+    {
+        const QString path = m_out + "/amort.csv";
+        bool chooserAsked = false;
+        const bool stayedOpen = exportDialog(*m_setup, [&](frmExportAmort *dialog) {
+            QApplication::setActiveWindow(dialog);
+            m_setup->ui.answerFileDialog(path);
+            child<QPushButton>(dialog, "cmdGetDir")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            chooserAsked = child<QLabel>(dialog, "lblFilename")->text() == path && dialog->isVisible();
+            child<QPushButton>(dialog, "cmdCancel")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QVERIFY(chooserAsked);
+        QVERIFY(!stayedOpen);
+        QVERIFY(QDir(m_out).isEmpty());
+        QCOMPARE(setting(*m_setup, "ExportAmortFile"), "<missing>");
+    }
+
     void cancelCloses()
     {
         const bool stayedOpen = exportDialog(

@@ -101,7 +101,8 @@ private slots:
         auto *ok = child<QPushButton>(&dialog, "cmdSave");
         QCOMPARE(ok->text(), "&OK");
         QCOMPARE(ok->toolTip(), "Save Changes");
-        QVERIFY(ok->isDefault());
+        // Enter in a box or a list must not close the dialog: OK is pressed only when it has the focus.
+        QVERIFY(!ok->isDefault());
         QCOMPARE(child<QPushButton>(&dialog, "cmdCancel")->text(), "Canc&el");
         QCOMPARE(child<QPushButton>(&dialog, "cmdCancel")->toolTip(), "Cancel Changes");
     }
@@ -276,7 +277,7 @@ private slots:
     }
 
     // Enter in an amount box moves on without closing; in the closing cost box it reaches OK without
-    // pressing it. Elsewhere Enter is OK.
+    // pressing it. In a list Enter does nothing; on a focused button it presses that button.
     void enterKey()
     {
         FakeLoanFields fields;
@@ -293,10 +294,32 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(fields.written.isEmpty());
 
-        child<QComboBox>(&dialog, "cboTax")->setFocus();
-        QTest::keyClick(child<QComboBox>(&dialog, "cboTax"), Qt::Key_Return);
+        for (const char *list : {"cboTax", "cboIns", "cboPMI", "cboClosing"}) {
+            child<QComboBox>(&dialog, list)->setFocus();
+            QTest::keyClick(child<QComboBox>(&dialog, list), Qt::Key_Return);
+            QVERIFY2(dialog.isVisible(), list);
+        }
+        QVERIFY(fields.written.isEmpty());
+
+        child<QPushButton>(&dialog, "cmdSave")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.isHidden());
         QCOMPARE(fields.written.size(), 9);
+    }
+
+    void enterOnCancel()
+    {
+        FakeLoanFields fields = loanWith("txtTax=100");
+        frmAdditional dialog(fields);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QApplication::setActiveWindow(&dialog);
+        child<QPushButton>(&dialog, "cmdCancel")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(dialog.isHidden());
+        QVERIFY(fields.written.isEmpty());
     }
 
     // After the dialog the main window checks the nine hidden boxes against the saved record, in order.
