@@ -143,6 +143,22 @@ private slots:
                  answer);
     }
 
+    // Enter presses the button that has the focus, whichever is the default.
+    void enterPressesTheFocusedButton()
+    {
+        QtUserServices ui;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            QAbstractButton *no = box->button(QMessageBox::No);
+            no->setFocus();
+            QTest::keyClick(no, Qt::Key_Return);
+        });
+        QCOMPARE(int(ui.messageBox("Text", "Title", MsgButtons::YesNo, MsgIcon::Question)),
+                 int(MsgAnswer::No));
+    }
+
     // The patterns are the part after each "|"; the description keeps its words.
     void windowsFilterBecomesQtFilter_data()
     {
