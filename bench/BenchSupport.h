@@ -15,7 +15,7 @@ public:
     int messages = 0; // every message that is not a yes/no question, each also printed
 
     platform::MsgAnswer messageBox(const QString &text, const QString &, platform::MsgButtons buttons,
-                                   platform::MsgIcon) override
+                                   platform::MsgIcon, platform::MsgDefault) override
     {
         if (buttons == platform::MsgButtons::YesNo)
             return platform::MsgAnswer::Yes;

@@ -2,6 +2,7 @@
 
 #include "KeyFilter.h"
 #include "NumberRules.h"
+#include "TypingLimit.h"
 #include "ui_frmAdditional.h"
 
 #include <QKeyEvent>
@@ -42,6 +43,13 @@ frmAdditional::frmAdditional(LoanFields &fields, QWidget *parent, const FieldSiz
     }
     for (QComboBox *unit : {ui->cboTax, ui->cboIns, ui->cboPMI, ui->cboClosing})
         connect(unit, &QComboBox::currentIndexChanged, this, &frmAdditional::update_vals);
+    // The dialog has no default button: the Enter chain of the amount boxes ends on OK without pressing it,
+    // and Enter in a list does nothing. Qt would make the first button that had the focus the default for
+    // good, so Enter on a button is handled here (keyPressEvent).
+    for (QPushButton *button : {ui->cmdSave, ui->cmdCancel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     connect(ui->cmdSave, &QPushButton::clicked, this, &frmAdditional::cmdSave_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmAdditional::cmdCancel_Click);
 }
@@ -63,9 +71,10 @@ void frmAdditional::Form_Load(const FieldSize &fieldSize)
                                                           {ui->txtPMI, "PMI"},
                                                           {ui->txtPoints, "Points"},
                                                           {ui->txtClosing, "Closing"}};
+    // Stored amounts are shown whole, even beyond the size of their field: only typing is limited, so
+    // opening the dialog and pressing OK never changes them.
     for (const auto &[box, loanField] : boxes) {
-        if (fieldSize)
-            box->setMaxLength(fieldSize(QString::fromLatin1(loanField)));
+        limitTyping(box, fieldSize ? fieldSize(QString::fromLatin1(loanField)) : 11);
         box->setText(m_fields.text(box->objectName()));
     }
     update_vals();
@@ -97,6 +106,19 @@ bool frmAdditional::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmAdditional::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = (event->key() == Qt::Key_Return && event->modifiers() == Qt::NoModifier)
+        || (event->key() == Qt::Key_Enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
+    if (enter) {
+        // Enter presses the focused button, as on Windows; anywhere else it does nothing.
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
+            button->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmAdditional::cmdSave_Click()

@@ -1,7 +1,9 @@
 #include "frmExportAmort.h"
 
 #include "AmortExport.h"
+#include "AnsiCodec.h"
 #include "AppError.h"
+#include "AtomicFile.h"
 #include "ErrorReport.h"
 #include "FileSystem.h"
 #include "NumberRules.h"
@@ -11,7 +13,6 @@
 #include "ui_frmExportAmort.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -88,7 +89,19 @@ void frmExportAmort::cmdExport_Click()
                             MsgButtons::YesNo, MsgIcon::Question);
         return;
     }
-    if (FileExists(path)
+    // The custom delimiter goes into the settings file and the export, both ANSI text: one it cannot hold
+    // is refused here, before anything is written.
+    QChar bad;
+    if (!AnsiCodec::canEncode(ui->txtDelim->text(), &bad)) {
+        services.messageBox(AnsiCodec::unencodableMessage(bad) + QStringLiteral("\r\n\r\n")
+                                + QStringLiteral("Please choose another field delimiter."),
+                            QStringLiteral("Invalid Delimiter"), MsgButtons::OK, MsgIcon::Exclamation);
+        ui->txtDelim->setFocus();
+        ui->txtDelim->selectAll();
+        return;
+    }
+    // The question about replacing one named file must see it even when it is hidden.
+    if (pathExists(path)
         && services.messageBox(
                QStringLiteral("The filename already exists.  Would you like to overwrite the current file?"),
                QStringLiteral("File Exists"), MsgButtons::YesNo, MsgIcon::Question)
@@ -106,12 +119,13 @@ void frmExportAmort::cmdExport_Click()
     WriteIni(m_program, kMain, QStringLiteral("ExportAmortDelimCustom"), ui->txtDelim->text(),
              m_program.IniPath);
 
-    // Written beside the old file and renamed over it at the end, so a failed export leaves it as it was.
-    QSaveFile file(toLocalPath(path));
-    if (!canReplace(path) || !file.open(QIODevice::WriteOnly)) {
+    const auto cannotCreate = [&services] {
         services.messageBox(
             QStringLiteral("The filename could not be created.  Please make sure the filename is valid."),
             QStringLiteral("File Open Error"), MsgButtons::OK, MsgIcon::Exclamation);
+    };
+    if (!canReplace(path)) {
+        cannotCreate();
         return;
     }
     try {
@@ -119,10 +133,17 @@ void frmExportAmort::cmdExport_Click()
             : choice == 2                     ? ui->txtDelim->text()
                                               : QStringLiteral(",");
         const QByteArray bytes = AmortExportBytes(m_grid, delimiter);
-        if (file.write(bytes) != bytes.size() || !file.commit())
-            throw AppError(ErrorNumber::PathFileAccessError, file.errorString());
+        // Written beside the old file and renamed over it at the end, so a failed export leaves it as it was.
+        QString reason;
+        WriteFailure failure = WriteFailure::None;
+        if (!writeFileAtomically(toLocalPath(path), bytes, &reason, &failure)) {
+            if (failure == WriteFailure::Create) {
+                cannotCreate();
+                return;
+            }
+            throw AppError(ErrorNumber::PathFileAccessError, reason);
+        }
     } catch (...) {
-        file.cancelWriting();
         ShowError(m_program, QStringLiteral("exporting amortization data"), AppError::current());
         reject();
         return;

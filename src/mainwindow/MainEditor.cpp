@@ -2,35 +2,17 @@
 
 #include "EditorFieldTable.h"
 #include "NullableDateEdit.h"
+#include "TypingLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QValidator>
 
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-
-// A typing limit that, unlike QLineEdit's own, leaves a longer text that the program writes as it is.
-class MaxLengthValidator : public QValidator
-{
-public:
-    MaxLengthValidator(int length, QObject *parent)
-        : QValidator(parent)
-        , m_length(length)
-    {
-    }
-    State validate(QString &input, int &) const override
-    {
-        return input.size() > m_length ? Invalid : Acceptable;
-    }
-
-private:
-    int m_length;
-};
 
 } // namespace
 
@@ -120,8 +102,7 @@ void MainEditor::applyTypingLimits()
             continue;
         if (auto *edit = qobject_cast<QLineEdit *>(control(field.control))) {
             edit->setMaxLength(32767);
-            delete edit->validator();
-            edit->setValidator(new MaxLengthValidator(limit, edit));
+            limitTyping(edit, limit);
         }
     }
 }

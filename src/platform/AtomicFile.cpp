@@ -4,27 +4,43 @@
 
 namespace platform {
 
-bool writeFileAtomically(const QString &path, const QByteArray &contents, QString *error)
+namespace {
+
+bool failed(const QSaveFile &file, WriteFailure step, QString *error, WriteFailure *failure)
 {
+    if (error)
+        *error = file.errorString();
+    if (failure)
+        *failure = step;
+    return false;
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString &path, const QByteArray &contents, QString *error,
+                         WriteFailure *failure)
+{
+    if (failure)
+        *failure = WriteFailure::None;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    // Unbuffered, so that each write reaches the system at once and a failure comes back with the system's
+    // reason, rather than as a flush or commit that fails without one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failed(file, WriteFailure::Create, error, failure);
+    // A write may stop short where the disk or the size limit is reached; the next attempt then fails and
+    // says why.
+    qint64 written = 0;
+    while (written < contents.size()) {
+        const qint64 n = file.write(contents.constData() + written, contents.size() - written);
+        if (n <= 0) {
+            failed(file, WriteFailure::Write, error, failure);
+            file.cancelWriting();
+            return false;
+        }
+        written += n;
     }
-    // The data is buffered: a write that fails (disk full, size limit) shows only at flush, and commit()
-    // would otherwise still put the short file in place of the old one.
-    if (file.write(contents) != contents.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!file.commit())
+        return failed(file, WriteFailure::Replace, error, failure);
     return true;
 }
 

@@ -18,6 +18,10 @@ namespace {
 
 const QString headerLine = QStringLiteral("Windows Registry Editor Version 5.00");
 
+// As in the Windows registry, a key lies at most this many levels below its root. The tree code (the
+// destructor, the writer) recurses once per level, so the bound also keeps a crafted file from crashing it.
+constexpr qsizetype kMaxDepth = 512;
+
 bool sameName(const QString &a, const QString &b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
@@ -87,12 +91,15 @@ bool isWritableName(const QString &name)
     return !name.contains(QLatin1Char('\r')) && !name.contains(QLatin1Char('\n')) && !name.contains(QChar(0));
 }
 
-// "A\B\C" -> {A, B, C}; "" is the root itself. Empty parts ("A\\B", "\A", "A\") are refused.
+// "A\B\C" -> {A, B, C}; "" is the root itself. Empty parts ("A\\B", "\A", "A\") and paths deeper than
+// kMaxDepth are refused.
 std::optional<QStringList> splitPath(const QString &path)
 {
     if (path.isEmpty())
         return QStringList();
     QStringList parts = path.split(QLatin1Char('\\'));
+    if (parts.size() > kMaxDepth)
+        return std::nullopt;
     for (const QString &part : parts) {
         if (part.isEmpty() || !isWritableName(part))
             return std::nullopt;
@@ -244,6 +251,14 @@ private:
             return nullptr;
         }
         parts.removeFirst();
+        if (parts.size() > kMaxDepth) {
+            error(QStringLiteral(
+                      "the key %1 lies %2 levels deep; a key may lie at most %3 levels below its root")
+                      .arg(shown(line))
+                      .arg(parts.size())
+                      .arg(kMaxDepth));
+            return nullptr;
+        }
         Key *key = tree;
         for (const QString &part : parts) {
             if (part.isEmpty()) {

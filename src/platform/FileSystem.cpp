@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include <QFileInfo>
+
 namespace platform {
 
 QString toLocalPath(const QString &path)
@@ -11,6 +13,14 @@ QString toLocalPath(const QString &path)
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return p;
 #endif
+}
+
+bool pathExists(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(toLocalPath(path));
+    return info.exists() || info.isSymLink();
 }
 
 QString fileResultText(int code)

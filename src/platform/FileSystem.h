@@ -22,6 +22,10 @@ QString toLocalPath(const QString &path);
 // one file or folder; hidden files do not count. Never fails: any error reads as false.
 bool FileExists(const QString &pattern);
 
+// True when path (no wildcards) names an existing file or folder, hidden or not, or a symbolic link even
+// when it leads nowhere: the test before asking whether to replace one named file.
+bool pathExists(const QString &path);
+
 // Shell folders the program asks for.
 constexpr int CSIDL_PERSONAL = 5; // the user's documents folder
 constexpr int CSIDL_PROGRAM_FILES = 38; // the program files folder (the install prefix elsewhere)

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace platform {
 
@@ -23,8 +26,37 @@ QWidget *QtUserServices::parent() const
     return m_parent ? m_parent.data() : QApplication::activeWindow();
 }
 
+namespace {
+
+// A box whose Escape key and close box can be turned off: Windows gives a question without Cancel no
+// answer for them, where Qt would take No (or Abort).
+class MessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+    bool escapeAnswers = true;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!escapeAnswers && event->matches(QKeySequence::Cancel))
+            return;
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (!escapeAnswers) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+};
+
+} // namespace
+
 MsgAnswer QtUserServices::messageBox(const QString &text, const QString &title, MsgButtons buttons,
-                                     MsgIcon icon)
+                                     MsgIcon icon, MsgDefault defaultButton)
 {
     QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
     switch (icon) {
@@ -43,44 +75,48 @@ MsgAnswer QtUserServices::messageBox(const QString &text, const QString &title, 
         qtIcon = QMessageBox::Information;
         break;
     }
-    QMessageBox::StandardButtons qtButtons;
-    QMessageBox::StandardButton first = QMessageBox::Ok;
+    // The buttons in the order of their names, and the one that Escape and the close box stand for.
+    QList<QMessageBox::StandardButton> order;
     QMessageBox::StandardButton escape = QMessageBox::NoButton;
     switch (buttons) {
     case MsgButtons::OK:
-        qtButtons = QMessageBox::Ok;
+        order = {QMessageBox::Ok};
         escape = QMessageBox::Ok;
         break;
     case MsgButtons::OKCancel:
-        qtButtons = QMessageBox::Ok | QMessageBox::Cancel;
+        order = {QMessageBox::Ok, QMessageBox::Cancel};
         escape = QMessageBox::Cancel;
         break;
     case MsgButtons::YesNo:
-        qtButtons = QMessageBox::Yes | QMessageBox::No;
-        first = QMessageBox::Yes;
+        order = {QMessageBox::Yes, QMessageBox::No};
         break;
     case MsgButtons::YesNoCancel:
-        qtButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        first = QMessageBox::Yes;
+        order = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
         escape = QMessageBox::Cancel;
         break;
     case MsgButtons::RetryCancel:
-        qtButtons = QMessageBox::Retry | QMessageBox::Cancel;
-        first = QMessageBox::Retry;
+        order = {QMessageBox::Retry, QMessageBox::Cancel};
         escape = QMessageBox::Cancel;
         break;
     case MsgButtons::AbortRetryIgnore:
-        qtButtons = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
-        first = QMessageBox::Abort;
+        order = {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
         break;
     }
+    QMessageBox::StandardButtons qtButtons;
+    for (const QMessageBox::StandardButton button : std::as_const(order))
+        qtButtons |= button;
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(qtIcon, title, shown, qtButtons, parent());
+    MessageBox box(qtIcon, title, shown, qtButtons, parent());
     box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(first);
-    if (escape != QMessageBox::NoButton)
+    const qsizetype number = qsizetype(defaultButton);
+    box.setDefaultButton(order.at(number < order.size() ? number : 0));
+    if (escape != QMessageBox::NoButton) {
         box.setEscapeButton(escape);
+    } else {
+        box.escapeAnswers = false;
+        box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    }
     // The busy pointer must not hide that the program waits for an answer.
     const bool busy = m_busy > 0;
     if (busy)
@@ -108,16 +144,28 @@ MsgAnswer QtUserServices::messageBox(const QString &text, const QString &title, 
 
 QString QtUserServices::qtFilter(const QString &windowsFilter)
 {
+    // Qt reads the patterns from the parentheses that end each filter, separated by blanks; Windows reads
+    // them from the part after "|", separated by ";". So the patterns are taken from that part and written
+    // into the description's own parentheses, which may hold anything ("*.txt,*.csv").
+    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    static const QRegularExpression patternsInParentheses(QStringLiteral("\\s*\\([^()]*[*?][^()]*\\)\\s*$"));
     const QStringList parts = windowsFilter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString description = parts.at(i).trimmed();
-        QString patterns = parts.at(i + 1);
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        if (description.contains(QLatin1Char('(')))
-            filters << description;
-        else
-            filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        QStringList patterns = parts.at(i + 1).split(separators, Qt::SkipEmptyParts);
+        // To Windows "*.*" is every file, with or without a dot in its name.
+        for (QString &pattern : patterns) {
+            if (pattern == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        }
+        patterns.removeDuplicates();
+        if (patterns.isEmpty())
+            continue;
+        QString description = parts.at(i).trimmed();
+        description.remove(patternsInParentheses);
+        if (description.isEmpty())
+            description = patterns.join(QLatin1Char(' '));
+        filters << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return filters.join(QStringLiteral(";;"));
 }

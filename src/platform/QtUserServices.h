@@ -16,8 +16,8 @@ public:
     // The window that owns the dialogs (the main window once it exists).
     void setParentWindow(QWidget *parentWindow);
 
-    MsgAnswer messageBox(const QString &text, const QString &title, MsgButtons buttons,
-                         MsgIcon icon) override;
+    MsgAnswer messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon,
+                         MsgDefault defaultButton = MsgDefault::First) override;
     QString getOpenFileName(const QString &title, const QString &initialPath, const QString &filter) override;
     QString getSaveFileName(const QString &title, const QString &initialPath, const QString &filter) override;
     QString getExistingDirectory(const QString &title, const QString &initialPath) override;
@@ -25,7 +25,9 @@ public:
     QString clipboardText() override;
     void setBusy(bool busy) override;
 
-    // "Text Files (*.txt)|*.txt|All Files (*.*)|*.*" -> "Text Files (*.txt);;All Files (*.*)".
+    // A Windows filter as Qt's file dialogs read it: "Text Files(*.txt,*.csv)|*.txt;*.csv|All Files
+    // (*.*)|*.*" -> "Text Files (*.txt *.csv);;All Files (*)". The patterns come from the part after each
+    // "|"; Qt's own dialog matches them in either letter case, as Windows does.
     static QString qtFilter(const QString &windowsFilter);
 
 private:

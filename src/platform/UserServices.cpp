@@ -59,4 +59,17 @@ QString toString(MsgAnswer answer)
     return QString();
 }
 
+QString toString(MsgDefault defaultButton)
+{
+    switch (defaultButton) {
+    case MsgDefault::First:
+        return QStringLiteral("First");
+    case MsgDefault::Second:
+        return QStringLiteral("Second");
+    case MsgDefault::Third:
+        return QStringLiteral("Third");
+    }
+    return QString();
+}
+
 } // namespace platform

@@ -7,6 +7,9 @@ namespace platform {
 enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class MsgIcon { None, Critical, Question, Exclamation, Information };
 enum class MsgAnswer { OK, Cancel, Yes, No, Retry, Abort, Ignore };
+// The button that Enter presses, counted in the order of MsgButtons' names (as Windows' MB_DEFBUTTON1 to 3):
+// Second is No for YesNo, Cancel for OKCancel. A number beyond the box's buttons means the first.
+enum class MsgDefault { First, Second, Third };
 
 // Everything that talks to the person: message boxes, file and folder choosers, the clipboard and the busy
 // pointer. Texts may hold CR LF line ends, as the program writes them.
@@ -15,8 +18,11 @@ class UserServices
 public:
     virtual ~UserServices() = default;
 
+    // A question without Cancel (YesNo, AbortRetryIgnore) has no answer for Escape or the close box: the
+    // person must choose one of its buttons.
     virtual MsgAnswer messageBox(const QString &text, const QString &title,
-                                 MsgButtons buttons = MsgButtons::OK, MsgIcon icon = MsgIcon::None)
+                                 MsgButtons buttons = MsgButtons::OK, MsgIcon icon = MsgIcon::None,
+                                 MsgDefault defaultButton = MsgDefault::First)
         = 0;
     // filter as in Windows dialogs: "Text Files (*.txt)|*.txt|All Files (*.*)|*.*". Empty result = cancelled.
     virtual QString getOpenFileName(const QString &title, const QString &initialPath, const QString &filter)
@@ -50,5 +56,6 @@ private:
 QString toString(MsgButtons buttons);
 QString toString(MsgIcon icon);
 QString toString(MsgAnswer answer);
+QString toString(MsgDefault defaultButton);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 // The amortization export, driven through the amortization window's "&Export" button with the 959.28 loan
 // of the amortization examples.
 #include "AmortTestSupport.h"
+#include "FileSizeLimit.h"
 #include "Settings.h"
 #include "frmExportAmort.h"
 
@@ -270,15 +271,19 @@ private slots:
 
     void fileExists_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<MsgAnswer>("answer");
-        QTest::newRow("yes: replaced") << MsgAnswer::Yes;
-        QTest::newRow("no: kept, the dialog stays open") << MsgAnswer::No;
+        QTest::newRow("yes: replaced") << "amort.csv" << MsgAnswer::Yes;
+        QTest::newRow("no: kept, the dialog stays open") << "amort.csv" << MsgAnswer::No;
+        QTest::newRow("hidden, yes: replaced") << ".amort.csv" << MsgAnswer::Yes;
+        QTest::newRow("hidden, no: kept") << ".amort.csv" << MsgAnswer::No;
     }
 
     void fileExists()
     {
+        QFETCH(QString, name);
         QFETCH(MsgAnswer, answer);
-        const QString path = m_out + "/amort.csv";
+        const QString path = m_out + '/' + name;
         writeFile(path, "older export\r\n");
         m_setup->ui.expectMessage(overwrite, "File Exists", MsgButtons::YesNo, MsgIcon::Question, answer);
         if (answer == MsgAnswer::Yes)
@@ -335,34 +340,86 @@ private slots:
                  exists ? QStringList {name} : QStringList());
     }
 
-    // A delimiter the code page cannot hold is reported, never replaced; the older file stays whole and no
-    // temporary file is left beside it.
-    void failedExportKeepsTheOlderFile()
+    // A delimiter the code page cannot hold is refused once, before anything is written: no settings, no
+    // question about the older file, which stays whole; the dialog stays open on the delimiter.
+    void unencodableDelimiterIsRefusedOnce_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::newRow("custom") << 2;
+        QTest::newRow("comma: the delimiter is kept in the settings all the same") << 0;
+    }
+    void unencodableDelimiterIsRefusedOnce()
+    {
+        QFETCH(int, option);
+        const QString path = m_out + "/amort.csv";
+        writeFile(path, "older export\r\n");
+        m_setup->ui.expectMessage(
+            QStringLiteral(
+                "The character \"\u2192\" (U+2192) cannot be stored in the program's files.\r\n\r\n"
+                "Please choose another field delimiter."),
+            "Invalid Delimiter", MsgButtons::OK, MsgIcon::Exclamation);
+        QString focused;
+        const bool stayedOpen = exportDialog(*m_setup, [&](frmExportAmort *dialog) {
+            chooseFile(*m_setup, dialog, path);
+            child<QRadioButton>(dialog, QStringLiteral("optDL_%1").arg(option))->setChecked(true);
+            child<QLineEdit>(dialog, "txtDelim")->setText(QStringLiteral(";\u2192"));
+            clickExport(dialog);
+            focused = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
+        });
+        QVERIFY(stayedOpen);
+        QCOMPARE(focused, "txtDelim");
+        QCOMPARE(contents(path), QByteArray("older export\r\n"));
+        QVERIFY(!QFile::exists(m_setup->program.IniPath));
+        QCOMPARE(QDir(m_out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList {"amort.csv"});
+    }
+
+    // A write that fails part-way (here the file-size limit) is reported with its reason; the older file
+    // stays whole, no temporary file is left beside it, and the dialog closes.
+    void writeFailingPartWayKeepsTheOlderFile()
     {
         const QString path = m_out + "/amort.csv";
         writeFile(path, "older export\r\n");
         m_setup->ui.expectMessage(overwrite, "File Exists", MsgButtons::YesNo, MsgIcon::Question,
                                   MsgAnswer::Yes);
-        // The settings file is ANSI text too: keeping the delimiter fails first, with the helper's own
-        // message.
-        m_setup->ui.expectMessage("An error occurred while writing to the ini file.", Product::AppTitle,
-                                  MsgButtons::OK, MsgIcon::None);
-        m_setup->ui.expectMessage(
-            m_setup->errorReport(
-                QStringLiteral("exporting amortization data"),
-                QStringLiteral("ErrorCode =  5 (The character \"\u2192\" (U+2192) cannot be stored "
-                               "in the program's files.)")),
-            "Error", MsgButtons::OK, MsgIcon::None);
-        const bool stayedOpen = exportDialog(*m_setup, [&](frmExportAmort *dialog) {
-            chooseFile(*m_setup, dialog, path);
-            child<QRadioButton>(dialog, "optDL_2")->setChecked(true);
-            child<QLineEdit>(dialog, "txtDelim")->setText(QStringLiteral("\u2192"));
-            clickExport(dialog);
-        });
+        m_setup->ui.expectMessage(m_setup->errorReport(QStringLiteral("exporting amortization data"),
+                                                       QStringLiteral("ErrorCode =  75 (File too large)")),
+                                  "Error", MsgButtons::OK, MsgIcon::None);
+        bool stayedOpen = true;
+        {
+            FileSizeLimit limit(4096); // the export is about 15,000 bytes
+            if (!limit.isActive())
+                QSKIP("the file size limit cannot be set here");
+            stayedOpen = exportDialog(*m_setup, [&](frmExportAmort *dialog) {
+                chooseFile(*m_setup, dialog, path);
+                clickExport(dialog);
+            });
+        }
         QVERIFY(!stayedOpen);
         QCOMPARE(contents(path), QByteArray("older export\r\n"));
         QCOMPARE(QDir(m_out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList {"amort.csv"});
+        QCOMPARE(setting(*m_setup, "ExportAmortFile"), path);
+    }
+
+    // Enter presses the focused button, not the dialog's default Export.
+    void enterPressesTheFocusedButton()
+    {
+        const QString path = m_out + "/amort.csv";
+        bool chooserAsked = false;
+        const bool stayedOpen = exportDialog(*m_setup, [&](frmExportAmort *dialog) {
+            QApplication::setActiveWindow(dialog);
+            m_setup->ui.answerFileDialog(path);
+            child<QPushButton>(dialog, "cmdGetDir")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            chooserAsked = child<QLabel>(dialog, "lblFilename")->text() == path && dialog->isVisible();
+            child<QPushButton>(dialog, "cmdCancel")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QVERIFY(chooserAsked);
+        QVERIFY(!stayedOpen);
+        QVERIFY(QDir(m_out).isEmpty());
+        QCOMPARE(setting(*m_setup, "ExportAmortFile"), "<missing>");
     }
 
     void cancelCloses()

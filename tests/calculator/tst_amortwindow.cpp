@@ -6,6 +6,7 @@
 #include "NumberRules.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -500,6 +501,39 @@ private slots:
         QCOMPARE(rowsSeen, 360);
         QCOMPARE(setup.program.PrintFormat, 4);
         QCOMPARE(setup.program.PrintRange, 4);
+    }
+
+    // Enter presses the focused button (each keeps the window's default, OK, for the other controls).
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Export") << "cmdExport";
+        QTest::newRow("Print") << "cmdPrint";
+        QTest::newRow("OK") << "cmdOK";
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        AmortSetup setup;
+        setup.typeLoan(ExampleLoan);
+        bool exportOpened = false;
+        int reports = 0;
+        bool stayedOpen = false;
+        setup.amortize(
+            [&](frmAmort *window) {
+                QApplication::setActiveWindow(window);
+                if (button == "cmdExport")
+                    whenModal<QDialog>([&](QDialog *dialog) {
+                        exportOpened = dialog->windowTitle() == "Export Amortization Data";
+                    });
+                child<QPushButton>(window, button)->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                stayedOpen = window->isVisible();
+            },
+            [&](frmAmort &) { ++reports; });
+        QCOMPARE(exportOpened, button == "cmdExport");
+        QCOMPARE(reports, button == "cmdPrint" ? 1 : 0);
+        QCOMPARE(stayedOpen, button != "cmdOK");
     }
 
     // AmortRow keeps the last row's values after the build.

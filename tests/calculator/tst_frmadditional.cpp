@@ -23,6 +23,14 @@ template<typename T> T *child(QWidget *dialog, const char *name)
     return widget;
 }
 
+// How many characters of a long number typing leaves in an empty box.
+qsizetype typedLength(QLineEdit *box)
+{
+    box->clear();
+    QTest::keyClicks(box, "1234567890123456");
+    return box->text().size();
+}
+
 // The main window's hidden boxes and the two fields the equivalents are based on.
 FakeLoanFields loanWith(const QString &given)
 {
@@ -82,7 +90,7 @@ private slots:
                {"txtClosing", "Enter closing costs (optional)"}};
         for (const auto &[name, tip] : boxes) {
             QCOMPARE(child<QLineEdit>(&dialog, name)->toolTip(), tip);
-            QCOMPARE(child<QLineEdit>(&dialog, name)->maxLength(), 11);
+            QCOMPARE(typedLength(child<QLineEdit>(&dialog, name)), 11);
         }
         for (const char *name : {"cboTax", "cboIns", "cboPMI", "cboClosing"}) {
             auto *unit = child<QComboBox>(&dialog, name);
@@ -93,7 +101,8 @@ private slots:
         auto *ok = child<QPushButton>(&dialog, "cmdSave");
         QCOMPARE(ok->text(), "&OK");
         QCOMPARE(ok->toolTip(), "Save Changes");
-        QVERIFY(ok->isDefault());
+        // Enter in a box or a list must not close the dialog: OK is pressed only when it has the focus.
+        QVERIFY(!ok->isDefault());
         QCOMPARE(child<QPushButton>(&dialog, "cmdCancel")->text(), "Canc&el");
         QCOMPARE(child<QPushButton>(&dialog, "cmdCancel")->toolTip(), "Cancel Changes");
     }
@@ -102,8 +111,44 @@ private slots:
     {
         FakeLoanFields fields;
         frmAdditional dialog(fields, nullptr, [](const QString &field) { return field == "Points" ? 6 : 9; });
-        QCOMPARE(child<QLineEdit>(&dialog, "txtPoints")->maxLength(), 6);
-        QCOMPARE(child<QLineEdit>(&dialog, "txtTax")->maxLength(), 9);
+        QCOMPARE(typedLength(child<QLineEdit>(&dialog, "txtPoints")), 6);
+        QCOMPARE(typedLength(child<QLineEdit>(&dialog, "txtTax")), 9);
+    }
+
+    // A stored amount longer than its field is shown whole and written back whole by OK; typing cannot make
+    // it longer, and once shortened it is limited again.
+    void storedLongAmountsStayWhole()
+    {
+        FakeLoanFields fields = loanWith("txtTax=123456789012.50;txtIns=98765432109876;txtPMI=1;"
+                                         "txtPoints=12345678901234;txtClosing=5555555555555.5");
+        frmAdditional dialog(fields);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(child<QLineEdit>(&dialog, "txtTax")->text(), "123456789012.50");
+        QCOMPARE(child<QLineEdit>(&dialog, "txtPoints")->text(), "12345678901234");
+
+        auto *ins = child<QLineEdit>(&dialog, "txtIns");
+        ins->setFocus();
+        ins->end(false);
+        QTest::keyClicks(ins, "7");
+        QCOMPARE(ins->text(), "98765432109876");
+        QTest::keyClick(ins, Qt::Key_Backspace);
+        QCOMPARE(ins->text(), "9876543210987");
+        QTest::keyClicks(ins, "7");
+        QCOMPARE(ins->text(), "9876543210987");
+        ins->home(false);
+        for (int n = 0; n < 4; ++n)
+            QTest::keyClick(ins, Qt::Key_Delete);
+        QCOMPARE(ins->text(), "543210987");
+        QTest::keyClicks(ins, "1234");
+        QCOMPARE(ins->text(), "12543210987");
+
+        QTest::mouseClick(child<QPushButton>(&dialog, "cmdSave"), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(fields.text("txtTax"), "123456789012.50");
+        QCOMPARE(fields.text("txtIns"), "12543210987");
+        QCOMPARE(fields.text("txtPoints"), "12345678901234");
+        QCOMPARE(fields.text("txtClosing"), "5555555555555.5");
     }
 
     // Each list shows "%" only when its hidden type box holds exactly "%"; the amounts come as they are.
@@ -232,7 +277,7 @@ private slots:
     }
 
     // Enter in an amount box moves on without closing; in the closing cost box it reaches OK without
-    // pressing it. Elsewhere Enter is OK.
+    // pressing it. In a list Enter does nothing; on a focused button it presses that button.
     void enterKey()
     {
         FakeLoanFields fields;
@@ -249,10 +294,32 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(fields.written.isEmpty());
 
-        child<QComboBox>(&dialog, "cboTax")->setFocus();
-        QTest::keyClick(child<QComboBox>(&dialog, "cboTax"), Qt::Key_Return);
+        for (const char *list : {"cboTax", "cboIns", "cboPMI", "cboClosing"}) {
+            child<QComboBox>(&dialog, list)->setFocus();
+            QTest::keyClick(child<QComboBox>(&dialog, list), Qt::Key_Return);
+            QVERIFY2(dialog.isVisible(), list);
+        }
+        QVERIFY(fields.written.isEmpty());
+
+        child<QPushButton>(&dialog, "cmdSave")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.isHidden());
         QCOMPARE(fields.written.size(), 9);
+    }
+
+    void enterOnCancel()
+    {
+        FakeLoanFields fields = loanWith("txtTax=100");
+        frmAdditional dialog(fields);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QApplication::setActiveWindow(&dialog);
+        child<QPushButton>(&dialog, "cmdCancel")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(dialog.isHidden());
+        QVERIFY(fields.written.isEmpty());
     }
 
     // After the dialog the main window checks the nine hidden boxes against the saved record, in order.

@@ -58,10 +58,40 @@ private slots:
         QCOMPARE(FileExists(dir.path() + QLatin1Char('/') + pattern), expected);
     }
 
+    // The question about one named file sees it whatever its name: hidden files and dangling links too.
+    void pathExists_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("file") << "QuandrivolDB.cdb" << true;
+        QTest::newRow("hidden file") << ".amort.csv" << true;
+        QTest::newRow("folder") << "Backup" << true;
+        QTest::newRow("hidden folder") << ".cache" << true;
+        QTest::newRow("backslash path") << "Backup\\one.cdi" << true;
+        QTest::newRow("link to nothing") << "dangling" << true;
+        QTest::newRow("missing file") << "QuandrivolPrefs.cdb" << false;
+        QTest::newRow("wildcards are plain characters") << "*.cdb" << false;
+        QTest::newRow("missing folder") << "nowhere/.amort.csv" << false;
+    }
+    void pathExists()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, expected);
+        QTemporaryDir dir;
+        touch(dir.filePath("QuandrivolDB.cdb"));
+        touch(dir.filePath(".amort.csv"));
+        QVERIFY(QDir(dir.path()).mkdir("Backup"));
+        QVERIFY(QDir(dir.path()).mkdir(".cache"));
+        touch(dir.filePath("Backup/one.cdi"));
+        QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("dangling")));
+        QCOMPARE(platform::pathExists(dir.path() + QLatin1Char('/') + name), expected);
+    }
+
     void fileExistsOnEmptyOrBadNames()
     {
         QVERIFY(!FileExists(QString()));
         QVERIFY(!FileExists(QStringLiteral("/no/such/drive/*.cdi")));
+        QVERIFY(!platform::pathExists(QString()));
     }
 
     void cdiFileAppearing()

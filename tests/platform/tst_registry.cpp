@@ -110,6 +110,7 @@ private slots:
     void brokenFileIsBadDb_data();
     void brokenFileIsBadDb();
     void invalidParameters();
+    void keys512LevelsDeep();
     void registryDirectory_data();
     void registryDirectory();
     void systemRegistryUsesInstallerReg();
@@ -711,6 +712,13 @@ void tst_Registry::brokenFileIsBadDb_data()
     QTest::newRow("key without ]") << head + "[HKEY_CURRENT_USER\\Software\r\n" << 4 << "]";
     QTest::newRow("empty key name") << head + "[HKEY_CURRENT_USER\\Software\\\\Q]\r\n" << 4 << "empty name";
     QTest::newRow("invalid UTF-8") << head + "\"a\"=\"\xff\xfe\"\r\n" << 4 << "UTF-8";
+    // Windows keeps keys at most 512 levels below the root; a file nested far deeper once crashed the reader.
+    QTest::newRow("key 513 levels deep")
+        << head + "[HKEY_CURRENT_USER\\Software" + QByteArray("\\k").repeated(512) + "]\r\n\"a\"=\"b\"\r\n"
+        << 4 << "513 levels deep";
+    QTest::newRow("key 300,000 levels deep")
+        << head + "[HKEY_CURRENT_USER\\Software" + QByteArray("\\k").repeated(300000) + "]\r\n\"a\"=\"b\"\r\n"
+        << 4 << "300001 levels deep";
 }
 
 void tst_Registry::brokenFileIsBadDb()
@@ -773,6 +781,28 @@ void tst_Registry::invalidParameters()
     QCOMPARE(registry.deleteKeyTree(RegRoot::CurrentUser, QString()), RegResult::InvalidParameter);
     QCOMPARE(subkeys(registry, RegRoot::CurrentUser, QString()), QStringList {QStringLiteral("Software")});
     QVERIFY(!fileText(cuFile(dir)).contains(QStringLiteral("lines")));
+}
+
+// The deepest key Windows allows is read, changed and written back; one level more cannot be created.
+void tst_Registry::keys512LevelsDeep()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList parts(512, QStringLiteral("k"));
+    const QString deepest = parts.join(QLatin1Char('\\'));
+    QVERIFY(writeBytes(cuFile(dir),
+                       "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" + deepest.toLatin1()
+                           + "]\r\n\"a\"=\"b\"\r\n"));
+    FileRegistry registry(dir.path());
+    QCOMPARE(textOf(registry, RegRoot::CurrentUser, deepest, QStringLiteral("a")), QStringLiteral("b"));
+    QCOMPARE(registry.setValue(RegRoot::CurrentUser, deepest, QStringLiteral("c"), RegValue::fromString("d")),
+             RegResult::Success);
+    QCOMPARE(registry.createKey(RegRoot::CurrentUser, deepest + QStringLiteral("\\one more")),
+             RegResult::InvalidParameter);
+
+    FileRegistry again(dir.path());
+    QCOMPARE(textOf(again, RegRoot::CurrentUser, deepest, QStringLiteral("c")), QStringLiteral("d"));
+    QVERIFY(!fileText(cuFile(dir)).contains(QStringLiteral("one more")));
 }
 
 void tst_Registry::registryDirectory_data()

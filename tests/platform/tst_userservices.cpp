@@ -3,11 +3,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace platform;
 
@@ -61,12 +65,176 @@ private slots:
         QCOMPARE(seenIcon, expectedIcon[icon]);
     }
 
+    // Escape and the close box answer with Cancel, or with OK where OK is the only button; a question
+    // without Cancel waits for one of its buttons, as on Windows.
+    void escapeAndTheCloseBox_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("answer"); // -1: the box stays open
+        QTest::newRow("yes/no") << int(MsgButtons::YesNo) << -1;
+        QTest::newRow("abort/retry/ignore") << int(MsgButtons::AbortRetryIgnore) << -1;
+        QTest::newRow("yes/no/cancel") << int(MsgButtons::YesNoCancel) << int(MsgAnswer::Cancel);
+        QTest::newRow("ok/cancel") << int(MsgButtons::OKCancel) << int(MsgAnswer::Cancel);
+        QTest::newRow("retry/cancel") << int(MsgButtons::RetryCancel) << int(MsgAnswer::Cancel);
+        QTest::newRow("ok") << int(MsgButtons::OK) << int(MsgAnswer::OK);
+    }
+    void escapeAndTheCloseBox()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, answer);
+        for (const bool closeBox : {false, true}) {
+            QtUserServices ui;
+            bool openAfterwards = false;
+            bool offersCloseBox = false;
+            QTimer::singleShot(0, this, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                offersCloseBox = box->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+                if (closeBox)
+                    box->windowHandle()->close(); // as the window system's close box does
+                else
+                    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+                openAfterwards = box->isVisible();
+                if (openAfterwards)
+                    box->buttons().constFirst()->click();
+            });
+            const MsgAnswer result = ui.messageBox("Text", "Title", MsgButtons(buttons), MsgIcon::Question);
+            QVERIFY2(openAfterwards == (answer < 0), closeBox ? "close box" : "escape");
+            QCOMPARE(offersCloseBox, answer >= 0);
+            if (answer >= 0)
+                QCOMPARE(int(result), answer);
+        }
+    }
+
+    // The default button is counted in the order of the buttons' names; Enter presses it.
+    void defaultButton_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes/no, first")
+            << int(MsgButtons::YesNo) << int(MsgDefault::First) << int(MsgAnswer::Yes);
+        QTest::newRow("yes/no, second")
+            << int(MsgButtons::YesNo) << int(MsgDefault::Second) << int(MsgAnswer::No);
+        QTest::newRow("yes/no, third: the first")
+            << int(MsgButtons::YesNo) << int(MsgDefault::Third) << int(MsgAnswer::Yes);
+        QTest::newRow("yes/no/cancel, third")
+            << int(MsgButtons::YesNoCancel) << int(MsgDefault::Third) << int(MsgAnswer::Cancel);
+        QTest::newRow("ok/cancel, second")
+            << int(MsgButtons::OKCancel) << int(MsgDefault::Second) << int(MsgAnswer::Cancel);
+        QTest::newRow("abort/retry/ignore, second")
+            << int(MsgButtons::AbortRetryIgnore) << int(MsgDefault::Second) << int(MsgAnswer::Retry);
+        QTest::newRow("ok, second: the first")
+            << int(MsgButtons::OK) << int(MsgDefault::Second) << int(MsgAnswer::OK);
+    }
+    void defaultButton()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, defaultButton);
+        QFETCH(int, answer);
+        QtUserServices ui;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(int(ui.messageBox("Text", "Title", MsgButtons(buttons), MsgIcon::None,
+                                   MsgDefault(defaultButton))),
+                 answer);
+    }
+
+    // Enter presses the button that has the focus, whichever is the default.
+    void enterPressesTheFocusedButton()
+    {
+        QtUserServices ui;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            QAbstractButton *no = box->button(QMessageBox::No);
+            no->setFocus();
+            QTest::keyClick(no, Qt::Key_Return);
+        });
+        QCOMPARE(int(ui.messageBox("Text", "Title", MsgButtons::YesNo, MsgIcon::Question)),
+                 int(MsgAnswer::No));
+    }
+
+    // The patterns are the part after each "|"; the description keeps its words.
+    void windowsFilterBecomesQtFilter_data()
+    {
+        QTest::addColumn<QString>("windows");
+        QTest::addColumn<QString>("qt");
+        QTest::newRow("amortization export") << "Text Files(*.txt,*.csv)|*.txt;*.csv|All Files (*.*)|*.*"
+                                             << "Text Files (*.txt *.csv);;All Files (*)";
+        QTest::newRow("import, blanks and capitals") << "Delimited Text (*.CSV; *.TXT)|*.csv; *.txt"
+                                                     << "Delimited Text (*.csv *.txt)";
+        QTest::newRow("plain") << "Text Files (*.txt)|*.txt|All Files (*.*)|*.*"
+                               << "Text Files (*.txt);;All Files (*)";
+        QTest::newRow("no parentheses") << "Data|*.cdb;*.bak"
+                                        << "Data (*.cdb *.bak)";
+        QTest::newRow("parentheses without patterns") << "Text Files (Tab delimited)|*.txt"
+                                                      << "Text Files (Tab delimited) (*.txt)";
+        QTest::newRow("no description") << "|*.rtf"
+                                        << "*.rtf (*.rtf)";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
     void windowsFilterBecomesQtFilter()
     {
-        QCOMPARE(QtUserServices::qtFilter(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*")),
-                 QStringLiteral("Text Files (*.txt);;All Files (*.*)"));
-        QCOMPARE(QtUserServices::qtFilter(QStringLiteral("Data|*.cdb;*.bak")),
-                 QStringLiteral("Data (*.cdb *.bak)"));
+        QFETCH(QString, windows);
+        QFETCH(QString, qt);
+        QCOMPARE(QtUserServices::qtFilter(windows), qt);
+    }
+
+    // The real chooser lists what each filter names, in either letter case.
+    void chooserShowsWhatTheFilterNames_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("shown");
+        const QString exportFilter = "Text Files(*.txt,*.csv)|*.txt;*.csv|All Files (*.*)|*.*";
+        QTest::newRow("text files") << exportFilter << 0 << QStringList {"B.CSV", "a.txt", "c.Csv"};
+        QTest::newRow("all files") << exportFilter << 1
+                                   << QStringList {"B.CSV", "README", "a.txt", "c.Csv", "d.doc"};
+        QTest::newRow("delimited text")
+            << "Delimited Text (*.CSV; *.TXT)|*.csv; *.txt" << 0 << QStringList {"B.CSV", "a.txt", "c.Csv"};
+    }
+    void chooserShowsWhatTheFilterNames()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, choice);
+        QFETCH(QStringList, shown);
+        QTemporaryDir dir;
+        for (const char *name : {"a.txt", "B.CSV", "c.Csv", "d.doc", "README"}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QStringList listed;
+        bool opened = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            opened = true;
+            chooser->selectNameFilter(chooser->nameFilters().value(choice));
+            auto *model = chooser->findChild<QFileSystemModel *>();
+            const auto names = [&] {
+                QStringList found;
+                const QModelIndex root = model->index(dir.path());
+                for (int row = 0; row < model->rowCount(root); ++row)
+                    found << model->fileName(model->index(row, 0, root));
+                found.sort();
+                return found;
+            };
+            // The folder is read in the background; what it shows settles once it has been read.
+            (void)QTest::qWaitFor([&] { return names() == shown; }, 10000);
+            listed = names();
+            chooser->reject();
+        });
+        QtUserServices ui;
+        QCOMPARE(ui.getOpenFileName("Open", dir.path(), filter), QString());
+        QVERIFY(opened);
+        QCOMPARE(listed, shown);
     }
 
     void qtClipboardAndBusyPointer()
@@ -100,6 +268,22 @@ private slots:
         QVERIFY2(ui.allConsumed(&why), qPrintable(why));
         QCOMPARE(ui.shown.size(), 2);
         QCOMPARE(ui.dialogTitles, QStringList {QStringLiteral("Export")});
+    }
+
+    void scriptedRecordsTheDefaultButton()
+    {
+        ScriptedUserServices ui;
+        ui.expectMessage("Close anyway?", "Close", MsgButtons::YesNo, MsgIcon::Exclamation, MsgAnswer::No);
+        ui.expectMessage("Delete?", "Confirm", MsgButtons::YesNo, MsgIcon::Question, MsgAnswer::Yes);
+        UserServices &services = ui;
+        services.messageBox("Close anyway?", "Close", MsgButtons::YesNo, MsgIcon::Exclamation,
+                            MsgDefault::Second);
+        services.messageBox("Delete?", "Confirm", MsgButtons::YesNo, MsgIcon::Question);
+        QCOMPARE(ui.shown.size(), 2);
+        QCOMPARE(int(ui.shown.at(0).defaultButton), int(MsgDefault::Second));
+        QCOMPARE(int(ui.shown.at(0).answer), int(MsgAnswer::No));
+        QCOMPARE(int(ui.shown.at(1).defaultButton), int(MsgDefault::First));
+        QVERIFY(ui.allConsumed());
     }
 
     void scriptedFailsTheTestOnAnUnexpectedMessage()

@@ -65,10 +65,13 @@ public:
 
     ~VirtualDisplay() { stop(); }
 
-    // Xvfb picks a free display number and writes it to -displayfd once it accepts connections.
+    // Xvfb picks a free display number and writes it to -displayfd once it accepts connections. Without
+    // -noreset the server resets whenever its last client leaves, and a connection made meanwhile fails: on
+    // a busy machine (tests running in parallel) the next query of the test found no display.
     bool start(QString *error)
     {
-        m_process.start(binary(), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        m_process.start(binary(),
+                        {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"});
         if (!m_process.waitForStarted(waitMs)) {
             *error = m_process.errorString();
             return false;
@@ -163,15 +166,18 @@ private:
     bool m_haveDisplay = false;
 
 private slots:
+    // The display of the session when it can be reached, else a display of the test's own.
     void initTestCase()
     {
-        if (qgetenv("DISPLAY").isEmpty() && !VirtualDisplay::binary().isEmpty()) {
+        x11TopLevelTitles(QString(), &m_haveDisplay);
+        if (!m_haveDisplay && !VirtualDisplay::binary().isEmpty()) {
             QString error;
             QVERIFY2(m_ownDisplay.start(&error), qPrintable(error));
             m_ownDisplayStarted = true;
             qputenv("DISPLAY", m_ownDisplay.name());
+            x11TopLevelTitles(QString(), &m_haveDisplay);
+            QVERIFY2(m_haveDisplay, "the test's own Xvfb display cannot be reached");
         }
-        x11TopLevelTitles(QString(), &m_haveDisplay);
     }
 
     void cleanupTestCase()
@@ -214,8 +220,10 @@ private slots:
 
     void windowOfAnotherProcess()
     {
-        if (!m_haveDisplay)
+        // Only a machine without Xvfb may leave the check out; where Xvfb is there (CI), it must be done.
+        if (!m_haveDisplay && VirtualDisplay::binary().isEmpty())
             QSKIP("No X display can be reached and Xvfb is not installed");
+        QVERIFY2(m_haveDisplay, "no X display, although Xvfb is installed");
         QFETCH(QString, title);
         QFETCH(int, frames);
         QFETCH(QString, naming);

@@ -46,15 +46,16 @@ bool ScriptedUserServices::allConsumed(QString *why) const
 }
 
 MsgAnswer ScriptedUserServices::messageBox(const QString &text, const QString &title, MsgButtons buttons,
-                                           MsgIcon icon)
+                                           MsgIcon icon, MsgDefault defaultButton)
 {
     const MsgAnswer fallback
         = buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::No : MsgAnswer::OK;
-    Message shownMessage {text, title, buttons, icon, fallback};
+    Message shownMessage {text, title, buttons, icon, fallback, defaultButton};
     if (m_expected.isEmpty()) {
         shown << shownMessage;
-        failTest(QStringLiteral("unexpected message box titled \"%1\" (%2, %3):\n%4")
-                     .arg(title, toString(buttons), toString(icon), visibleLineEnds(text)));
+        failTest(QStringLiteral("unexpected message box titled \"%1\" (%2, %3, default button %4):\n%5")
+                     .arg(title, toString(buttons), toString(icon), toString(defaultButton),
+                          visibleLineEnds(text)));
         return fallback;
     }
     const Message expected = m_expected.dequeue();

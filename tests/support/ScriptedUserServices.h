@@ -18,6 +18,8 @@ public:
         platform::MsgButtons buttons = platform::MsgButtons::OK;
         platform::MsgIcon icon = platform::MsgIcon::None;
         platform::MsgAnswer answer = platform::MsgAnswer::OK;
+        // The button Enter would press; recorded in shown, not compared with the script.
+        platform::MsgDefault defaultButton = platform::MsgDefault::First;
     };
 
     ~ScriptedUserServices() override;
@@ -37,7 +39,8 @@ public:
     int busyCalls = 0;
 
     platform::MsgAnswer messageBox(const QString &text, const QString &title, platform::MsgButtons buttons,
-                                   platform::MsgIcon icon) override;
+                                   platform::MsgIcon icon,
+                                   platform::MsgDefault defaultButton = platform::MsgDefault::First) override;
     QString getOpenFileName(const QString &title, const QString &initialPath, const QString &filter) override;
     QString getSaveFileName(const QString &title, const QString &initialPath, const QString &filter) override;
     QString getExistingDirectory(const QString &title, const QString &initialPath) override;
