@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QTextCursor>
 
 using platform::MsgAnswer;
 using platform::MsgButtons;
@@ -80,6 +81,9 @@ Main::Main(ProgramValues &program, platform::WindowFinder &windowFinder, platfor
     m_editor->editing = [this] { return isEditing(); };
     m_editor->applyTypingLimits();
     m_selection = std::make_unique<ListSelection>(*this);
+    // Enter presses the focused button, as in every window of the program.
+    for (QPushButton *button : ui->centralwidget->findChildren<QPushButton *>())
+        button->setAutoDefault(true);
     m_status = new StatusPanels(ui->StatusBar1);
     connectHandlers();
     connectCalculator();
@@ -140,8 +144,10 @@ void Main::connectHandlers()
         const QString field = combo->objectName();
         connect(combo, &QComboBox::currentIndexChanged, this, [this, field] { editCheck(field); });
     }
-    connect(ui->txtNote, &QPlainTextEdit::textChanged, this,
-            [this] { editCheck(QStringLiteral("txtNote")); });
+    connect(ui->txtNote, &QPlainTextEdit::textChanged, this, [this] {
+        limitNote();
+        editCheck(QStringLiteral("txtNote"));
+    });
     connect(ui->dtDate0, &NullableDateEdit::dateChanged, this, [this] {
         // Any change of the date while tracking is an edit, even back to the shown date.
         editCheck(QStringLiteral("dtDate0"));
@@ -208,8 +214,34 @@ void Main::showRecordCount(int count)
     m_status->setText(1, QStringLiteral("Records Listed: ") + QString::number(count));
 }
 
+void Main::limitNote()
+{
+    // Counted as stored: a line break is CR LF. What was just typed or pasted stands before the cursor.
+    int excess = int(m_editor->text(QStringLiteral("txtNote")).size())
+        - typingLimit(*editorField(QStringLiteral("txtNote")));
+    if (excess <= 0)
+        return;
+    const QSignalBlocker block(ui->txtNote);
+    QTextCursor cursor = ui->txtNote->textCursor();
+    while (excess > 0 && cursor.position() > 0) {
+        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        excess -= cursor.selectedText() == QChar(QChar::ParagraphSeparator) ? 2 : 1;
+        cursor.removeSelectedText();
+    }
+    ui->txtNote->setTextCursor(cursor);
+}
+
 bool Main::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        // The text boxes would keep Ctrl+A for themselves: the menu's "Select All Records" comes first.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (QKeySequence(key->keyCombination()) == ui->mnuSelectAll->shortcut()) {
+            event->ignore();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const EditorField *field = editorField(watched->objectName());
@@ -347,6 +379,21 @@ void Main::ShowFields()
         showRecordInEditor(*m_editor, [&table](const QString &column) { return table.text(column); });
     }
     ChangeMode(QStringLiteral("Clear"));
+}
+
+void Main::showBlankRecord()
+{
+    {
+        const UntrackedChanges untracked(*m_editor);
+        clearFields();
+        ui->cboDown->setCurrentIndex(0);
+        ui->cboAPR->setCurrentIndex(1);
+        ui->cboLength->setCurrentIndex(2);
+        ui->cboPmt->setCurrentIndex(3);
+        SaveOldVars();
+    }
+    ChangeMode(QStringLiteral("Clear"));
+    ui->txtName->setFocus();
 }
 
 void Main::SaveOldVars()

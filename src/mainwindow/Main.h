@@ -8,6 +8,7 @@
 #include "ProportionalLayout.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -99,8 +100,18 @@ private:
     void showRecordCount(int count);
     void setBusy(bool busy);
     void hideMenusForInstallType();
-    // SaveDBs, telling the person when a file could not be written. Closing: true when the window may close.
-    bool saveDataFiles(bool closing);
+    // SaveDBs, telling the person when a file could not be written; false then.
+    bool saveDataFiles();
+    // Writes the files after a committed record operation (not after a restore or a retrieve).
+    void writeDataFiles();
+    // The close could not save: asks whether to close anyway (No is the default). True: close.
+    bool closeWithoutSaving(const QString &error);
+    // Saves the editor's record into the loan book; false when it was refused or failed.
+    bool saveEditorRecord();
+    // A blank record with New's units, in the browse state: typing a name starts adding it.
+    void showBlankRecord();
+    // Keeps the note within its column's size as the person types.
+    void limitNote();
 
     std::unique_ptr<Ui::Main> ui;
     ProgramValues &m_program;
@@ -117,6 +128,9 @@ private:
     bool m_hotsyncDetected = false;
     bool m_suppressListClick = false;
     bool m_savePending = false; // loaded, and the shutdown has not written the files yet
+    bool m_hotsyncDeclined = false; // the person stayed open for the running synchronization
+    int m_busyDepth = 0;
+    QPointer<QWidget> m_focusBeforeBusy;
 
     QTimer m_hotsyncTimer;
     StatusPanels *m_status = nullptr;

@@ -61,6 +61,13 @@ void Main::cmdNew_Click()
 
 void Main::cmdNewSave_Click()
 {
+    if (saveEditorRecord())
+        writeDataFiles();
+}
+
+bool Main::saveEditorRecord()
+{
+    bool saved = false;
     m_editor->setTrackChanges(false);
     try {
         RecordEdit edit;
@@ -70,10 +77,12 @@ void Main::cmdNewSave_Click()
         edit.adding = m_editMode == QLatin1String("Add");
         const SaveOutcome outcome = m_book.saveRecord(edit);
         if (!outcome.refusal.isEmpty()) {
+            // The window stays in the edit state with everything typed.
             m_program.ui->messageBox(outcome.refusal, Product::AppTitle, MsgButtons::OK, MsgIcon::None);
             m_editor->setTrackChanges(true);
-            return;
+            return false;
         }
+        saved = true;
         if (outcome.added) {
             m_editMode = QStringLiteral("Add");
             ShowRecords();
@@ -98,6 +107,7 @@ void Main::cmdNewSave_Click()
         ShowError(m_program, QStringLiteral("saving a record"), AppError::current());
     }
     m_editor->setTrackChanges(true);
+    return saved;
 }
 
 void Main::cmdNewCancel_Click()
@@ -111,10 +121,9 @@ void Main::cmdNewCancel_Click()
             ui->lstAll->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
         }
         if (ui->lstAll->count() == 0) {
-            // Nothing to go back to: the new record's fields are emptied.
-            const UntrackedChanges untracked(*m_editor);
-            ShowFields();
-            SaveOldVars();
+            // Nothing to go back to: the editor starts a blank record again, with New's units.
+            showBlankRecord();
+            return;
         }
         lstAll_Click();
     } catch (...) {
@@ -175,13 +184,18 @@ void Main::cmdDelete_Click()
         m_editor->setTrackChanges(true);
         ShowError(m_program, QStringLiteral("deleting records"), AppError::current());
     }
+    writeDataFiles();
 }
 
 void Main::cmdDupe_Click()
 {
+    if (isEditing()) {
+        // A refused save keeps the edit: no copy is made of it.
+        if (!saveEditorRecord())
+            return;
+        writeDataFiles();
+    }
     m_program.CopyPending = true;
-    if (isEditing())
-        cmdNewSave_Click();
     cmdNew_Click();
     m_program.CopyPending = false;
     m_program.ui->messageBox(
@@ -193,27 +207,31 @@ void Main::cmdDupe_Click()
 void Main::mnuSaveAll_Click()
 {
     setBusy(true);
-    if (isEditing())
-        cmdNewSave_Click();
-    saveDataFiles(false);
+    if (isEditing() && !saveEditorRecord()) {
+        // The refused edit stays in the editor; nothing is written.
+        setBusy(false);
+        return;
+    }
+    saveDataFiles();
     setBusy(false);
     lstAll_Click();
 }
 
-bool Main::saveDataFiles(bool closing)
+void Main::writeDataFiles()
+{
+    // A committed record goes to the files at once; after a restore or a retrieve the files on disk are
+    // the new ones and stay as they are.
+    if (!m_program.RestoreDone && !m_program.RetrieveDone)
+        saveDataFiles();
+}
+
+bool Main::saveDataFiles()
 {
     QString error;
     if (m_book.SaveDBs(&error))
         return true;
-    // The old files are still whole; the person decides whether the changes since the last save may go.
-    const QString message = QStringLiteral("The data files could not be saved.") + CrLf + CrLf + error;
-    if (!closing) {
-        m_program.ui->messageBox(message, Product::AppTitle, MsgButtons::OK, MsgIcon::Exclamation);
-        return false;
-    }
-    return m_program.ui->messageBox(
-               message + CrLf + CrLf
-                   + QStringLiteral("Close anyway? The changes since the last save will be lost."),
-               Product::AppTitle, MsgButtons::YesNo, MsgIcon::Exclamation)
-        == MsgAnswer::Yes;
+    // The old files are still whole.
+    m_program.ui->messageBox(QStringLiteral("The data files could not be saved.") + CrLf + CrLf + error,
+                             Product::AppTitle, MsgButtons::OK, MsgIcon::Exclamation);
+    return false;
 }

@@ -17,6 +17,7 @@
 
 using platform::MsgAnswer;
 using platform::MsgButtons;
+using platform::MsgDefault;
 using platform::MsgIcon;
 
 namespace {
@@ -52,10 +53,23 @@ bool Main::Form_Load()
     try {
         if (m_program.AppPath.isEmpty())
             m_program.AppPath = QApplication::applicationDirPath() + QLatin1Char('/');
+        QString configFailure;
         try {
             config_registry(m_program);
         } catch (const ContextError &error) {
-            ShowError(m_program, error); // reported; the start-up goes on
+            configFailure = error.description();
+            if (!m_program.DataPath.isEmpty())
+                ShowError(m_program, error); // reported; the start-up goes on
+        }
+        if (m_program.DataPath.isEmpty()) {
+            // Without a data folder nothing may be read or written: not in the working folder either.
+            m_program.ui->messageBox(
+                QStringLiteral("Unable to locate the data folder.") + CrLf + CrLf
+                    + (configFailure.isEmpty() ? QString() : configFailure + CrLf + CrLf)
+                    + QStringLiteral("Run the full installer again.") + CrLf + CrLf
+                    + QStringLiteral("Contact technical support if the problem persists."),
+                QStringLiteral("Initialization Error"), MsgButtons::OK, MsgIcon::Critical);
+            return false;
         }
 
         m_editor->setTrackChanges(false);
@@ -76,6 +90,8 @@ bool Main::Form_Load()
             ShowError(m_program, error);
             return false;
         }
+        for (const QString &notice : m_book.loadNotices())
+            m_program.ui->messageBox(notice, Product::AppTitle, MsgButtons::OK, MsgIcon::Exclamation);
         bool havePassword = false;
         const QString password = m_book.pref(QStringLiteral("password"), QString(), &havePassword);
         if (havePassword)
@@ -99,8 +115,9 @@ bool Main::Form_Load()
         }
         m_layout.record(ui->centralwidget, scaled);
         ChangeMode(QString());
+        // No records: a blank record with New's units, in the browse state, ready for a first loan.
         if (m_book.loans().recordCount() == 0)
-            cmdNew_Click();
+            showBlankRecord();
         m_hotsyncTimer.start();
         RestoreFormPosition(m_program, this);
         for (QWidget *w : m_editor->controls())
@@ -115,7 +132,11 @@ bool Main::Form_Load()
 
 void Main::Timer1_Timer()
 {
-    if (m_windowFinder.exists(QStringLiteral("Hotsync Progress"))) {
+    const bool running = m_windowFinder.exists(QStringLiteral("Hotsync Progress"));
+    // A synchronization the person chose to stay open for is not asked about again while it runs.
+    if (!running)
+        m_hotsyncDeclined = false;
+    if (running && !m_hotsyncDeclined) {
         m_hotsyncDetected = true;
         m_hotsyncTimer.stop();
         close();
@@ -138,10 +159,42 @@ void Main::saveBeforeQuit(bool last)
 void Main::setBusy(bool busy)
 {
     m_program.ui->setBusy(busy);
-    // The window takes no input while busy; pending events still run so that it repaints.
-    setEnabled(!busy);
-    if (busy)
+    // The window takes no input while busy; pending events still run so that it repaints. Disabling it takes
+    // the focus away, so the control that had it gets it back (the list keeps its arrow keys).
+    if (busy) {
+        if (m_busyDepth++ == 0) {
+            m_focusBeforeBusy = QApplication::focusWidget();
+            setEnabled(false);
+        }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    } else if (m_busyDepth > 0 && --m_busyDepth == 0) {
+        setEnabled(true);
+        if (m_focusBeforeBusy && m_focusBeforeBusy->isEnabled() && m_focusBeforeBusy->isVisible())
+            m_focusBeforeBusy->setFocus();
+    }
+}
+
+bool Main::closeWithoutSaving(const QString &error)
+{
+    // The old files are still whole; the person decides whether the changes since the last save may go.
+    const QString message = QStringLiteral("The data files could not be saved.") + CrLf + CrLf + error;
+    const bool close
+        = m_program.ui->messageBox(
+              message + CrLf + CrLf
+                  + QStringLiteral("Close anyway? The changes since the last save will be lost."),
+              Product::AppTitle, MsgButtons::YesNo, MsgIcon::Exclamation, MsgDefault::Second)
+        == MsgAnswer::Yes;
+    if (!close && m_hotsyncDetected) {
+        m_hotsyncDetected = false;
+        m_hotsyncDeclined = true;
+        m_program.ui->messageBox(
+            Product::Name + QStringLiteral(" Zuza stays open.") + CrLf + CrLf
+                + QStringLiteral(
+                    "The hotsync operation will not see the changes since the last save, because "
+                    "the data files could not be saved."),
+            QStringLiteral("Hotsync Detected"), MsgButtons::OK, MsgIcon::Exclamation);
+    }
+    return close;
 }
 
 void Main::closeEvent(QCloseEvent *event)
@@ -156,15 +209,23 @@ void Main::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    SaveFormPosition(m_program, this);
+    try {
+        SaveFormPosition(m_program, this);
+    } catch (...) {
+        // The window's position is no reason to skip the data files' own question.
+    }
     m_hotsyncTimer.stop();
     setBusy(true);
     const bool loaded = m_book.isLoaded();
-    if (loaded && !m_program.RestoreDone && !m_program.RetrieveDone && !saveDataFiles(true)) {
+    QString saveError;
+    if (loaded && !m_program.RestoreDone && !m_program.RetrieveDone && !m_book.SaveDBs(&saveError)) {
         setBusy(false);
-        m_hotsyncTimer.start();
-        event->ignore();
-        return;
+        if (!closeWithoutSaving(saveError)) {
+            m_hotsyncTimer.start();
+            event->ignore();
+            return;
+        }
+        setBusy(true);
     }
     if (loaded)
         m_book.removeEmptyFiles();
@@ -173,8 +234,11 @@ void Main::closeEvent(QCloseEvent *event)
         m_program.ui->messageBox(
             Product::Name + QStringLiteral(" Zuza on the PC must be closed during the hotsync operation.")
                 + CrLf + CrLf
-                + QStringLiteral("A hotsync operation has been detected and your data has been saved.") + CrLf
-                + CrLf
+                + (saveError.isEmpty()
+                       ? QStringLiteral("A hotsync operation has been detected and your data has been saved.")
+                       : QStringLiteral("A hotsync operation has been detected. Your data could not be "
+                                        "saved: the changes since the last save are lost."))
+                + CrLf + CrLf
                 + QStringLiteral("You may restart the software when the hotsync operation is complete."),
             QStringLiteral("Hotsync Detected"), MsgButtons::OK, MsgIcon::None);
     }

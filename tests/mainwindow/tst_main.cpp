@@ -18,6 +18,17 @@ namespace {
 const QString kKeepChanges = QStringLiteral(
     "You have made changes that have not been saved.\r\n\r\nDo you want to go back and save changes?");
 
+// What the start-up says of a data file it cannot read, which it keeps beside itself.
+QString unreadableNotice(const QString &file, const QString &copySuffix = QStringLiteral(".unreadable"))
+{
+    return QStringLiteral("The data file ") + file
+        + QStringLiteral(
+               " holds nothing this program can read: it has no header line and no record line.\r\n\r\n"
+               "The file was kept as ")
+        + file + copySuffix
+        + QStringLiteral(" before anything rewrites it. What could be read of it is shown as records.");
+}
+
 QMap<QString, QString> houseFields()
 {
     return {{"Price", "200000.00"}, {"Down", "20.00"},         {"DownType", "(%)"},        {"APR", "6.5"},
@@ -55,12 +66,18 @@ private slots:
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
+    // An empty file opens on a blank record with New's units, in the browse state: every button a person
+    // needs is there, and typing a name starts adding the record.
     void emptyFileStartsANewRecord()
     {
         QVERIFY(f->start());
         QCOMPARE(list()->count(), 0);
-        QCOMPARE(f->main->EditMode(), QStringLiteral("Add"));
-        QCOMPARE(f->main->statusPanelText(2), QStringLiteral("EDIT MODE"));
+        QCOMPARE(f->main->EditMode(), QString());
+        QCOMPARE(f->main->statusPanelText(2), QString());
+        QVERIFY(!saveVisible());
+        for (const char *enabled : {"cmdNew", "cmdDupe", "lstAll"})
+            QVERIFY2(f->control(enabled)->isEnabled(), enabled);
+        QVERIFY(f->main->findChild<QMenu *>("mnuEdit")->isEnabled());
         QCOMPARE(f->control<QComboBox>("cboAPR")->currentText(), QStringLiteral("US"));
         QCOMPARE(f->control<QComboBox>("cboLength")->currentText(), QStringLiteral("years"));
         QCOMPARE(f->control<QComboBox>("cboPmt")->currentText(), QStringLiteral("monthly"));
@@ -68,6 +85,8 @@ private slots:
         QCOMPARE(f->control<QLineEdit>("txtStatus")->text(), QStringLiteral("0x0008"));
         f->type("txtName", "First loan");
         QVERIFY(saveVisible());
+        QCOMPARE(f->main->EditMode(), QStringLiteral("Add"));
+        QCOMPARE(f->main->statusPanelText(2), QStringLiteral("EDIT MODE"));
         f->click("cmdNewSave");
         QCOMPARE(f->main->listedNames(), QStringList {"First loan"});
         QCOMPARE(f->main->statusPanelText(1), QStringLiteral("Records Listed: 1"));
@@ -320,6 +339,8 @@ private slots:
     {
         f->writeLoans({MainFixture::loanLine("0x00000001", "0x0000", "house", "House")});
         f->writeFile("QuandrivolPrefs.cdb", "garbage that is no header\r\n");
+        f->ui.expectMessage(unreadableNotice(f->dataPath + "QuandrivolPrefs.cdb"), "Quandrivol Zuza",
+                            MsgButtons::OK, MsgIcon::Exclamation);
         QVERIFY(f->start());
         f->type("txtPrice", "123.00");
         f->main->findChild<QAction *>("mnuSaveAll")->trigger();
