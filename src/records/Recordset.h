@@ -37,6 +37,8 @@ constexpr int ValueRefused = 3421; // a value the column cannot hold; the descri
 // order records were added in) or a list such as "Key ASC, Name ASC"; text sorts without regard to case,
 // ties keep the order of addition. Finds use an index per column, so their cost does not grow with the
 // table. A record keeps its texts in one string, so a table of many records costs few allocations.
+// Removing a record, or a record leaving the view, costs O(log n) amortized: start-up's duplicate sweep
+// removes records one after another from the middle of a large table.
 class Recordset
 {
 public:
@@ -73,7 +75,7 @@ public:
     // Replaces the sort; the current record stays current.
     void setSort(const QString &sort);
     // The records the filter lets through.
-    int recordCount() const { return int(m_view.size()); }
+    int recordCount() const { return int(m_view.size()) - m_viewDead; }
 
     // Fails (NoCurrentRecord) when the view is empty.
     void moveFirst();
@@ -128,8 +130,10 @@ private:
         QVarLengthArray<float, 4> numbers; // one per number column; NaN means unset
         QStringList sortValues; // the sort columns' values when the row was last placed
         bool placed = false; // in m_order
-        bool inView = false; // in m_view
+        bool inView = false; // in m_view, alive
         bool removed = false;
+        bool orderDead = false; // its entry in m_order is a tombstone
+        bool viewDead = false; // its entry in m_view is a tombstone
     };
     struct Comparison
     {
@@ -181,6 +185,11 @@ private:
     void rebuildView();
     void moveToFirstOrEnd();
     int currentPosition();
+    int nextAlive(int position) const;
+    void buryInView(int position);
+    void compactOrder();
+    void compactView();
+    void compactIfMostlyDead();
     Index &indexOf(int column);
 
     std::vector<Field> m_fields;
@@ -190,8 +199,14 @@ private:
     bool m_open = false;
 
     std::vector<Row> m_rows; // every record ever added, by id; deleted ones stay as removed slots
-    std::vector<int> m_order; // ids of all records, in sort order
-    std::vector<int> m_view; // ids of the records the filter lets through, in sort order
+    // Both lists hold ids in sort order. A record that goes is not erased from the middle (that made a sweep
+    // quadratic) but left as a tombstone, ~id, which still sorts by the values the record had; the list is
+    // compacted when more than half of it is tombstones.
+    std::vector<int> m_order; // ids of all records
+    std::vector<int> m_view; // ids of the records the filter lets through
+    int m_orderDead = 0; // tombstones in m_order
+    int m_viewDead = 0; // tombstones in m_view
+    int m_viewHead = 0; // every entry of m_view before this position is a tombstone
 
     QString m_filter;
     Comparison m_filterComparison;
@@ -199,7 +214,8 @@ private:
     std::vector<SortKey> m_sortKeys;
 
     int m_current = -1; // id of the current record; -1 at the end or on a gap
-    int m_pos = 0; // the current record's index in m_view, or the index a move continues at
+    int m_pos = 0; // the current record's index in m_view, or the index a move continues at (a tombstone is
+                   // passed over)
     bool m_posKnown = true; // false: m_pos is to be looked up for m_current (see currentPosition)
     bool m_gap = false; // the current record was deleted or left the view
     bool m_pending = false; // the current record has changes not yet committed
