@@ -14,9 +14,9 @@ void refuseWhatTheFileCannotCarry(Recordset &records, std::function<CdbFormat::S
 {
     records.setValueCheck([&records, slotOf = std::move(slotOf)](int column, QStringView text) {
         const QString problem = CdbFormat::slotProblem(slotOf(column), text);
-        return problem.isEmpty()
-            ? problem
-            : QStringLiteral("The %1 cannot be saved because it %2.").arg(records.fieldName(column), problem);
+        return problem.isEmpty() ? problem
+                                 : QStringLiteral("The %1 cannot be saved because it %2.")
+                                       .arg(records.fieldCaption(column), problem);
     });
 }
 

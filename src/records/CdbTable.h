@@ -16,7 +16,8 @@ class RecordLine;
 namespace CdbTable {
 
 // Makes records refuse every text its file could not carry back unchanged; slotOf tells how each column
-// sits in a record line. The refusal names the column: "The Name cannot be saved because it ...".
+// sits in a record line. The refusal names the column by its caption: "The Loan Amt cannot be saved
+// because it ...".
 void refuseWhatTheFileCannotCarry(Recordset &records, std::function<CdbFormat::Slot(int column)> slotOf);
 
 // Adds a record with the values of a record line (in column order), then moves to the first record. Each

@@ -24,7 +24,8 @@ DataSource1::DataSource1(ProgramValues &program, const FieldDefs &fieldDefs)
         m_records.appendField(QStringLiteral("STATUS"), Type::FixedText, 6);
         m_records.appendField(QStringLiteral("Key"), Type::Text, 200);
         for (int row = 1; row <= fieldDefs.count(); ++row)
-            m_records.appendField(fieldDefs.name(row), Type::Text, fieldDefs.size(row));
+            m_records.appendField(fieldDefs.name(row), Type::Text, fieldDefs.size(row),
+                                  fieldDefs.caption(row));
         m_records.appendField(QStringLiteral("Other2"), Type::Text, 1);
         m_records.appendField(QStringLiteral("Other3"), Type::Text, 1);
         m_noteColumn = m_records.fieldIndex(QStringLiteral("Note"));

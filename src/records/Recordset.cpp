@@ -31,7 +31,7 @@ AppError noCurrentRecord()
 Recordset::Recordset() = default;
 Recordset::~Recordset() = default;
 
-void Recordset::appendField(const QString &name, FieldType type, int size)
+void Recordset::appendField(const QString &name, FieldType type, int size, const QString &caption)
 {
     if (m_open)
         throw AppError(RecordsetError::NotAllowed,
@@ -46,12 +46,17 @@ void Recordset::appendField(const QString &name, FieldType type, int size)
             QStringLiteral("The text column \"%1\" needs a size above 0 (got %2).").arg(name).arg(size));
     const int slot = type == FieldType::Single ? m_numberColumns++ : -1;
     m_fieldByName.insert(lower, int(m_fields.size()));
-    m_fields.push_back(Field {name, type, size, slot});
+    m_fields.push_back(Field {name, caption.isEmpty() ? name : caption, type, size, slot});
 }
 
 QString Recordset::fieldName(int column) const
 {
     return fieldAt(column).name;
+}
+
+QString Recordset::fieldCaption(int column) const
+{
+    return fieldAt(column).caption;
 }
 
 int Recordset::fieldIndex(const QString &name) const
@@ -593,7 +598,7 @@ QString Recordset::textProblem(int column, QStringView text) const
     const Field &field = m_fields[column];
     if (text.size() > field.size)
         return QStringLiteral("The %1 cannot be saved because it is longer than %2 characters.")
-            .arg(field.name)
+            .arg(field.caption)
             .arg(field.size);
     return m_check ? m_check(column, text) : QString();
 }
@@ -607,10 +612,10 @@ QString Recordset::numberProblem(int column, const QVariant &value) const
     const double number = value.toDouble(&ok);
     if (!ok)
         return QStringLiteral("The %1 cannot be saved because it is not a number.")
-            .arg(m_fields[column].name);
+            .arg(m_fields[column].caption);
     if (!std::isfinite(number) || std::fabs(number) > double(FLT_MAX))
         return QStringLiteral("The %1 cannot be saved because it is not a number it can hold.")
-            .arg(m_fields[column].name);
+            .arg(m_fields[column].caption);
     return QString();
 }
 

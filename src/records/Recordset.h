@@ -54,10 +54,11 @@ public:
     Recordset &operator=(const Recordset &) = delete;
 
     // Adds a column (before open()). size: the maximum length of a text column in characters; ignored
-    // for numbers.
-    void appendField(const QString &name, FieldType type, int size);
+    // for numbers. caption: what the user knows the column as, for the refusal messages; empty: the name.
+    void appendField(const QString &name, FieldType type, int size, const QString &caption = QString());
     int fieldCount() const { return int(m_fields.size()); }
     QString fieldName(int column) const;
+    QString fieldCaption(int column) const;
     FieldType fieldType(int column) const { return fieldAt(column).type; }
     int fieldSize(int column) const { return fieldAt(column).size; }
     // The position of the column named name (any letter case), or -1.
@@ -108,7 +109,8 @@ public:
     void setValue(const QString &name, const QVariant &value) { setValue(columnOf(name), value); }
     // setValue for a text.
     void setText(int column, QStringView text);
-    // Why value cannot be stored in column (a message naming the column), or empty when it can.
+    // Why value cannot be stored in column (a message naming the column by its caption), or empty when it
+    // can.
     QString valueProblem(int column, const QVariant &value) const;
     QString valueProblem(const QString &name, const QVariant &value) const
     {
@@ -119,6 +121,7 @@ private:
     struct Field
     {
         QString name;
+        QString caption;
         FieldType type;
         int size;
         int numberSlot; // index into Row::numbers, or -1 for text

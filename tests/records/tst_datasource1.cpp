@@ -369,6 +369,16 @@ private slots:
                    "the data files cannot hold.");
         QTest::newRow("too long") << "Name" << QString(51, QLatin1Char('n'))
                                   << "The Name cannot be saved because it is longer than 50 characters.";
+        // A loan field is named by the caption the user sees, not by its column.
+        QTest::newRow("loan amount too long")
+            << "Prin" << QString(12, QLatin1Char('9'))
+            << "The Loan Amt cannot be saved because it is longer than 11 characters.";
+        QTest::newRow("rate basis with quote-comma-quote")
+            << "USCAN"
+            << "US\",\""
+            << "The US/CAN cannot be saved because it contains a double quote, a comma and a double quote in "
+               "a "
+               "row (\",\").";
         QTest::newRow("comma in the identity") << "REC_ID"
                                                << "0x1,2"
                                                << "The REC_ID cannot be saved because it contains a comma.";
