@@ -182,6 +182,11 @@ qsizetype nextSpecial(const char16_t *text, qsizetype from, qsizetype size)
     return size;
 }
 
+bool isBlank(QChar c)
+{
+    return c.isSpace();
+}
+
 // See slotProblem. needsEscape: the value holds a quote or a CR LF that the loan writer escapes.
 QString valueProblem(Slot slot, QStringView value, bool *needsEscape)
 {
@@ -189,6 +194,9 @@ QString valueProblem(Slot slot, QStringView value, bool *needsEscape)
     const qsizetype size = value.size();
     bool needsCodecCheck = false;
     *needsEscape = false;
+    if ((slot == Slot::RecordId || slot == Slot::Status) && !value.isEmpty()
+        && (isBlank(value.front()) || isBlank(value.back())) && takeAsRead(slot, value) != value)
+        return phrase("has blanks around it, which the data files do not keep");
     for (qsizetype i = nextSpecial(text, 0, size); i < size; i = nextSpecial(text, i + 1, size)) {
         const char16_t c = text[i];
         if (c >= 0x80) {
@@ -271,6 +279,7 @@ void forEachRecord(const QByteArray &file, Split split, const RecordFound &recor
     RecordLine values;
     constexpr qsizetype BlockSize = 32 * 1024;
     qsizetype start = 0;
+    int lineNumber = 0;
     while (start < file.size()) {
         // The block ends after the last line end within reach (or with the file); a longer line goes whole.
         qsizetype end = std::min(start + BlockSize, file.size());
@@ -285,11 +294,16 @@ void forEachRecord(const QByteArray &file, Split split, const RecordFound &recor
                 end = cut;
             }
         }
+        // A CR LF is not parted between two blocks: the lines keep their numbers.
+        if (end < file.size() && file.at(end - 1) == '\r' && file.at(end) == '\n')
+            ++end;
         const QString text
             = platform::AnsiCodec::decode(QByteArray::fromRawData(file.constData() + start, end - start));
         forEachLine(QStringView(text), [&](QStringView line) {
+            ++lineNumber;
             if (isRecordLine(line)) {
                 split(line, values);
+                values.setLineNumber(lineNumber);
                 recordFound(values);
             }
             return true;
@@ -304,6 +318,35 @@ QString slotProblem(Slot slot, QStringView value)
 {
     bool needsEscape = false;
     return valueProblem(slot, value, &needsEscape);
+}
+
+bool isValidRecordId(QStringView text)
+{
+    if (text.size() != 10 || !text.startsWith(u"0x"))
+        return false;
+    return std::all_of(text.begin() + 2, text.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+}
+
+bool isValidStatus(QStringView text)
+{
+    return text == u"0x0000" || text == u"0x0002" || text == u"0x0004" || text == u"0x0008";
+}
+
+QStringView takeAsRead(Slot slot, QStringView text, bool *valid)
+{
+    if (slot != Slot::RecordId && slot != Slot::Status) {
+        if (valid)
+            *valid = true;
+        return text;
+    }
+    const QStringView trimmed = text.trimmed();
+    const bool ok
+        = trimmed.isEmpty() || (slot == Slot::RecordId ? isValidRecordId(trimmed) : isValidStatus(trimmed));
+    if (valid)
+        *valid = ok;
+    return ok ? trimmed : text;
 }
 
 QStringList RecordLine::toStringList() const

@@ -36,6 +36,15 @@ enum class Slot {
 // A Note that holds a backslash followed by "n" is accepted: it reads back with a line break there.
 QString slotProblem(Slot slot, QStringView value);
 
+// A valid REC_ID: "0x" and eight hexadecimal digits. A valid STATUS: exactly one of the four statuses
+// "0x0000", "0x0002", "0x0004" and "0x0008".
+bool isValidRecordId(QStringView text);
+bool isValidStatus(QStringView text);
+// REC_ID or STATUS (slot RecordId or Status) as the reader takes it from a line: blanks around it are not
+// part of it. A text that is not valid even without them is taken as it stands, blanks and all, so that the
+// file gets it back unchanged; valid (when given) then becomes false. An empty text stays empty and valid.
+QStringView takeAsRead(Slot slot, QStringView text, bool *valid = nullptr);
+
 // Calls lineFound(View) for each line of text (a QStringView or a QByteArrayView) until it returns false; a
 // line ends with CR LF, LF or CR.
 template<typename View, typename F> void forEachLine(View text, F &&lineFound)
@@ -77,6 +86,9 @@ public:
     qsizetype size() const { return m_values.size(); }
     QStringView value(qsizetype i) const { return m_values.at(i); }
     QStringList toStringList() const;
+    // The line's number in its file, from 1 (0 for a line split on its own); set by the file readers.
+    int lineNumber() const { return m_lineNumber; }
+    void setLineNumber(int line) { m_lineNumber = line; }
 
 private:
     friend void splitLoanLine(QStringView line, int valueCount, int noteValue, RecordLine &values);
@@ -86,6 +98,7 @@ private:
 
     QVarLengthArray<QStringView, 32> m_values;
     QList<QString> m_own; // unescaped values; moving a QString keeps its text where it is
+    int m_lineNumber = 0;
 };
 
 // Loan record lines. valueCount: REC_ID, STATUS, Key, the loan fields, Other2 and Other3 (25);

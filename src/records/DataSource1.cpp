@@ -20,8 +20,8 @@ DataSource1::DataSource1(ProgramValues &program, const FieldDefs &fieldDefs)
             throw AppError(ErrorNumber::InvalidProcedureCall,
                            QStringLiteral("The loan field table is not built."));
         using Type = Recordset::FieldType;
-        m_records.appendField(QStringLiteral("REC_ID"), Type::FixedText, 10);
-        m_records.appendField(QStringLiteral("STATUS"), Type::FixedText, 6);
+        m_records.appendField(QStringLiteral("REC_ID"), Type::FixedText, CdbTable::IdAndStatusSize);
+        m_records.appendField(QStringLiteral("STATUS"), Type::FixedText, CdbTable::IdAndStatusSize);
         m_records.appendField(QStringLiteral("Key"), Type::Text, 200);
         for (int row = 1; row <= fieldDefs.count(); ++row)
             m_records.appendField(fieldDefs.name(row), Type::Text, fieldDefs.size(row),
@@ -39,9 +39,12 @@ DataSource1::DataSource1(ProgramValues &program, const FieldDefs &fieldDefs)
         m_records.open();
 
         const QByteArray file = CdbFormat::readFile(platform::toLocalPath(m_fileName));
+        CdbTable::LoadReport report(m_fileName);
         CdbFormat::forEachLoanRecord(
             file, m_records.fieldCount(), m_noteColumn,
-            [this](const CdbFormat::RecordLine &values) { CdbTable::addRecord(m_records, values); });
+            [&](const CdbFormat::RecordLine &values) { CdbTable::addRecord(m_records, values, &report); });
+        if (!report.isEmpty())
+            WriteErrorLog(m_program, report.text());
         m_loaded = true;
     } catch (...) {
         ShowError(m_program, Context::LoadingDataSource1, AppError::current(),

@@ -23,8 +23,8 @@ DataSourcePrefs1::DataSourcePrefs1(ProgramValues &program)
 {
     try {
         using Type = Recordset::FieldType;
-        m_records.appendField(QStringLiteral("REC_ID"), Type::FixedText, 10);
-        m_records.appendField(QStringLiteral("STATUS"), Type::FixedText, 6);
+        m_records.appendField(QStringLiteral("REC_ID"), Type::FixedText, CdbTable::IdAndStatusSize);
+        m_records.appendField(QStringLiteral("STATUS"), Type::FixedText, CdbTable::IdAndStatusSize);
         m_records.appendField(QStringLiteral("PrefsKey"), Type::Text, 200);
         m_records.appendField(QStringLiteral("PrefsStr1"), Type::Text, 200);
         m_records.appendField(QStringLiteral("PrefsStr2"), Type::Text, 200);
@@ -42,8 +42,12 @@ DataSourcePrefs1::DataSourcePrefs1(ProgramValues &program)
         m_records.open();
 
         const QByteArray file = CdbFormat::readFile(platform::toLocalPath(m_fileName));
-        CdbFormat::forEachPrefsRecord(
-            file, [this](const CdbFormat::RecordLine &values) { CdbTable::addRecord(m_records, values); });
+        CdbTable::LoadReport report(m_fileName);
+        CdbFormat::forEachPrefsRecord(file, [&](const CdbFormat::RecordLine &values) {
+            CdbTable::addRecord(m_records, values, &report);
+        });
+        if (!report.isEmpty())
+            WriteErrorLog(m_program, report.text());
         m_loaded = true;
     } catch (...) {
         ShowError(m_program, Context::LoadingDataSourcePrefs, AppError::current(),

@@ -8,10 +8,10 @@
 struct ProgramValues;
 
 // The preferences table: one record per preference, PrefsKey naming it and PrefsStr1 holding its value.
-// Columns: REC_ID (fixed 10), STATUS (fixed 6), PrefsKey, PrefsStr1, PrefsStr2, PrefsStr3 (200 each),
-// PrefsNum1..3 (single-precision numbers). The program sets only PrefsKey and PrefsStr1 and carries the rest
-// from file to file for the handheld. Values that "QuandrivolPrefs.cdb" could not carry back unchanged are
-// refused (Records().valueProblem says why).
+// Columns: REC_ID and STATUS (fixed-length, as in the loan table), PrefsKey, PrefsStr1, PrefsStr2, PrefsStr3
+// (200 each), PrefsNum1..3 (single-precision numbers). The program sets only PrefsKey and PrefsStr1 and
+// carries the rest from file to file for the handheld. Values that "QuandrivolPrefs.cdb" could not carry back
+// unchanged are refused (Records().valueProblem says why).
 class DataSourcePrefs1
 {
 public:

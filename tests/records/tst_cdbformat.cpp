@@ -108,6 +108,14 @@ private slots:
         row("status with comma-quote", Slot::Status, "0x0,\"",
             "contains a comma followed by a double quote (,\")");
         row("status with comma", Slot::Status, "0x0,", "");
+        // The reader drops blanks around a valid identity or status, not around any other text.
+        row("status with blanks", Slot::Status, " 0x0002",
+            "has blanks around it, which the data files do not keep");
+        row("id with blanks", Slot::RecordId, "0x0000000A\t",
+            "has blanks around it, which the data files do not keep");
+        row("only blanks", Slot::Status, "  ", "has blanks around it, which the data files do not keep");
+        row("odd status with blanks", Slot::Status, " 0x02 ", "");
+        row("long id with blanks", Slot::RecordId, " 0x0000000400", "");
         row("prefs doubled quote", Slot::PrefsQuoted, "a\"\"b", "contains two double quotes in a row (\"\")");
         row("prefs single quote", Slot::PrefsQuoted, "12\" pipe\"", "");
         row("prefs quote-comma-quote", Slot::PrefsQuoted, "a\",\"",
@@ -196,6 +204,23 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QStringList, values);
         QCOMPARE(splitPrefsLine(line), values);
+    }
+
+    // Every line counts, header and short lines too, and a CR LF that falls on the reader's 32 KB block
+    // boundary is one line end.
+    void recordLinesKnowTheirNumbers()
+    {
+        QByteArray file = QByteArray(63, '#') + "\r\n"; // puts line 512's CR at byte 32767
+        for (int i = 0; i < 600; ++i)
+            file += "0x1,0x0000,\"" + QByteArray::number(i).rightJustified(43, '0') + "\",\"\",\"\"\r\n";
+        QCOMPARE(file.at(32767), '\r');
+        file += "#\r\n\r\nab\r0x2,0x0000,\"last\",\"\",\"\"";
+        QList<int> lines;
+        forEachLoanRecord(file, 5, -1, [&](const RecordLine &values) { lines.append(values.lineNumber()); });
+        QCOMPARE(lines.size(), 601);
+        for (int i = 0; i < 600; ++i)
+            QCOMPARE(lines.at(i), i + 2);
+        QCOMPARE(lines.at(600), 605);
     }
 
     void readingSkipsHeaderAndShortLines()
