@@ -227,8 +227,6 @@ QString valueProblem(Slot slot, QStringView value, bool *needsEscape)
             break;
         case Slot::PrefsQuoted:
         case Slot::PrefsLastQuoted:
-            if (c == u'"' && next == u'"')
-                return phrase("contains two double quotes in a row (\"\")");
             if (slot == Slot::PrefsLastQuoted && c == u'"' && next == u',')
                 return phrase("contains a double quote followed by a comma (\",)");
             [[fallthrough]];
@@ -486,20 +484,12 @@ void splitPrefsLine(QStringView line, RecordLine &values)
 {
     values.reset(PrefsValueCount);
     Rest rest(line);
-    QStringView value;
-    bool hadQuote = false;
     rest.upTo(Comma, values.m_values[0]);
     rest.upTo(CommaQuote, values.m_values[1]);
-    for (int i = 2; i < 6; ++i) {
-        if (!rest.upTo(i < 5 ? QuoteCommaQuote : QuoteComma, value, &hadQuote))
-            continue;
-        // No escapes are written here, but a "" still reads as ".
-        QString own = hadQuote ? unescaped(value) : QString();
-        if (own.isNull())
-            values.m_values[i] = value;
-        else
-            values.setOwn(i, std::move(own));
-    }
+    // No escapes are written here, so none are read: a "" stays two quotes, and every value the writer
+    // writes reads back as it was.
+    for (int i = 2; i < 6; ++i)
+        rest.upTo(i < 5 ? QuoteCommaQuote : QuoteComma, values.m_values[i]);
     rest.upTo(Comma, values.m_values[6]);
     rest.upTo(Comma, values.m_values[7]);
     values.m_values[8] = rest.all();

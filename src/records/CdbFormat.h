@@ -18,7 +18,8 @@
 //
 // A loan line: REC_ID "," STATUS "," then the other values in double quotes separated by "," (quotes
 // doubled inside, a CR LF written as \n). A preference line: REC_ID "," STATUS "," then PrefsKey,
-// PrefsStr1, PrefsStr2, PrefsStr3 in double quotes without escapes, then the three numbers bare.
+// PrefsStr1, PrefsStr2, PrefsStr3 in double quotes without escapes, written and read as they are, then the
+// three numbers bare.
 namespace CdbFormat {
 
 // How a value sits in a record line; it decides what the value may hold.
@@ -27,7 +28,7 @@ enum class Slot {
     Status, // bare, up to the following ,"
     Quoted, // loan: quoted, quotes doubled, up to ","; no line break
     Note, // as Quoted, and a CR LF line break is written as \n
-    PrefsQuoted, // preferences: quoted as written, up to ","
+    PrefsQuoted, // preferences: quoted, written and read as it is, up to ","
     PrefsLastQuoted, // preferences: the last quoted value, up to ",
 };
 

@@ -116,7 +116,8 @@ private slots:
         row("only blanks", Slot::Status, "  ", "has blanks around it, which the data files do not keep");
         row("odd status with blanks", Slot::Status, " 0x02 ", "");
         row("long id with blanks", Slot::RecordId, " 0x0000000400", "");
-        row("prefs doubled quote", Slot::PrefsQuoted, "a\"\"b", "contains two double quotes in a row (\"\")");
+        row("prefs doubled quote", Slot::PrefsQuoted, "a\"\"b", "");
+        row("prefs four quotes", Slot::PrefsQuoted, "\"\"\"\"", "");
         row("prefs single quote", Slot::PrefsQuoted, "12\" pipe\"", "");
         row("prefs quote-comma-quote", Slot::PrefsQuoted, "a\",\"",
             "contains a double quote, a comma and a double quote in a row (\",\")");
@@ -144,7 +145,7 @@ private slots:
         }
         try {
             appendPrefsLine(out,
-                            {"0x1", "0x0000", "k", "a\"\"b", "", "", QVariant(), QVariant(), QVariant()});
+                            {"0x1", "0x0000", "k", "a\",\"b", "", "", QVariant(), QVariant(), QVariant()});
             QFAIL("written");
         } catch (const AppError &e) {
             QVERIFY2(e.description().contains(QLatin1String("Value 4 ")), qPrintable(e.description()));
@@ -189,9 +190,9 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("values");
-        QTest::newRow("a doubled quote still becomes one")
-            << R"(0x1,0x0000,"k","a""b","","",1,2,3)"
-            << QStringList {"0x1", "0x0000", "k", "a\"b", "", "", "1", "2", "3"};
+        QTest::newRow("quotes read as they are written")
+            << "0x1,0x0000,\"k\",\"a\"\"b\",\"\"\"\"\"\",\"\"\",1,2,3"
+            << QStringList {"0x1", "0x0000", "k", "a\"\"b", "\"\"\"\"", "\"", "1", "2", "3"};
         QTest::newRow("decimals kept for the table")
             << R"(0x1,0x0000,"k","","","",7.4,,)"
             << QStringList {"0x1", "0x0000", "k", "", "", "", "7.4", "", ""};

@@ -158,6 +158,46 @@ private slots:
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
+    // Preference values are read as the writer writes them, without escapes: four double quotes in a row,
+    // or a doubled quote inside a value, load as they are and are written back unchanged.
+    void valuesReadAsWritten()
+    {
+        const QString fixture = QStringLiteral("prefs_quotes.cdb");
+        auto prefs = load(fixture);
+        QVERIFY(prefs->isLoaded());
+        QCOMPARE(visible(prefs->Records()),
+                 QStringList({"amort_col0=0x0000:\"Principal\"", "currency_symbol=0x0000:\"\"\"\"",
+                              "password=0x0004:pa\"\"ss"}));
+        prefs->SetPref(QStringLiteral("escrow_tax"), QString(), QStringLiteral("say \"\"hi\"\""));
+        QVERIFY(prefs->SavePrefs());
+        // Written in key order: the new record goes before "password".
+        QCOMPARE(
+            fileBytes(prefsPath()),
+            fileBytes(fixturePath(fixture))
+                .replace("#RECCNT: 3", "#RECCNT: 4")
+                .replace("0x00000003,",
+                         "0x00000000,0x0008,\"escrow_tax\",\"say \"\"hi\"\"\",\"\",\"\",,,\r\n0x00000003,"));
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("errorlog.txt"))));
+    }
+
+    // A loaded value the table cannot take as it is goes to the error log with the file, line and column.
+    void valueCutOnLoadIsLogged()
+    {
+        QVERIFY(writeBytes(prefsPath(),
+                           prefsHeader(2) + "0x00000001,0x0000,\"escrow_ins\",\"2\",\"\",\"\",0,0,0\r\n"
+                               + "0x00000002,0x0000,\"password\",\"" + QByteArray(205, 'p')
+                               + "\",\"\",\"\",0,0,0\r\n"));
+        auto prefs = load(QString());
+        QCOMPARE(visible(prefs->Records()).last(),
+                 QStringLiteral("password=0x0000:") + QString(200, QLatin1Char('p')));
+        const QByteArray log = fileBytes(m_dir->filePath(QStringLiteral("errorlog.txt")));
+        QVERIFY2(
+            log.contains("Values of " + prefs->fileName().toUtf8()
+                         + " were not loaded as the file holds them:\r\nLine 15, column 4 (PrefsStr1): \""
+                         + QByteArray(60, 'p') + "...\" cut to 200 characters.\r\n"),
+            log.constData());
+    }
+
     void numbersAreWrittenWhole()
     {
         auto prefs = load(QStringLiteral("prefs_number_7_4.cdb"));
@@ -231,11 +271,6 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("doubled quote")
-            << "password"
-            << "pa\"\"ss"
-            << "The PrefsStr1 cannot be saved because it contains two double quotes in a row "
-               "(\"\").";
         QTest::newRow("quote-comma-quote")
             << "currency_symbol"
             << "\",\""
