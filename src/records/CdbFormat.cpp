@@ -530,7 +530,17 @@ void appendPrefsLine(QString &out, const QVariantList &values)
     for (int i = 6; i < PrefsValueCount; ++i) {
         if (i > 6)
             out += CommaText;
-        out += formatPrefsNumber(values[i]);
+        if (values[i].typeId() != QMetaType::QString) {
+            out += formatPrefsNumber(values[i]);
+            continue;
+        }
+        // A number given as text, as the file held it: written as it is.
+        const QString text = values[i].toString();
+        if (text.contains(u'\r') || text.contains(u'\n'))
+            refuse(i, text, phrase("contains a line break"));
+        if (i < PrefsValueCount - 1 && text.contains(u','))
+            refuse(i, text, phrase("contains a comma"));
+        out += text;
     }
     out += CrLfText;
 }

@@ -115,7 +115,8 @@ constexpr int PrefsValueCount = 9;
 void splitPrefsLine(QStringView line, RecordLine &values);
 QStringList splitPrefsLine(QStringView line);
 // values: REC_ID, STATUS, the four strings, then the three numbers (float, or invalid when unset: written
-// empty). Each number is rounded to a whole number (half away from zero) and written without decimals.
+// empty). Each number is rounded to a whole number (half away from zero) and written without decimals; a
+// number given as a QString (a file's text the table could not hold as a number) is written as it is.
 // Appends the line and CR LF. Throws AppError when a value cannot be carried.
 void appendPrefsLine(QString &out, const QVariantList &values);
 QString formatPrefsNumber(const QVariant &number);

@@ -95,6 +95,11 @@ void addRecord(Recordset &records, const CdbFormat::RecordLine &values, LoadRepo
         try {
             records.setText(column, value);
         } catch (const AppError &e) {
+            // A number the column cannot hold is written back as it came, unless the program sets it.
+            if (!isText) {
+                records.keepNumberText(column, value);
+                continue;
+            }
             // Refused: the value stays unset.
             if (report)
                 report->add(line, column, records.fieldName(column),

@@ -88,8 +88,13 @@ bool DataSourcePrefs1::SavePrefs(QString *error)
     return CdbTable::save(
         m_records, m_fileName, platform::toLocalPath(m_fileName), QStringLiteral("SSSSNNN"), QLatin1Char('N'),
         [&](QString &out, Recordset &records) {
-            for (int column = 0; column < CdbFormat::PrefsValueCount; ++column)
+            for (int column = 0; column < CdbFormat::PrefsValueCount; ++column) {
                 values[column] = records.value(column);
+                // A number the table could not hold goes back as the file gave it.
+                if (column >= PrefsNum1 && !values[column].isValid()
+                    && !records.keptNumberText(column).isEmpty())
+                    values[column] = records.keptNumberText(column).toString();
+            }
             CdbFormat::appendPrefsLine(out, values);
         },
         error);

@@ -587,6 +587,23 @@ QString Recordset::text(int column) const
                                                      : textOf(m_rows[m_current], column).toString();
 }
 
+void Recordset::keepNumberText(int column, QStringView text)
+{
+    requireCurrent();
+    if (fieldAt(column).type != FieldType::Single)
+        throw AppError(RecordsetError::NotAllowed,
+                       QStringLiteral("The column \"%1\" is no number column.").arg(fieldName(column)));
+    Row &row = m_rows[m_current];
+    row.numbers[m_fields[column].numberSlot] = Unset;
+    storeText(row, column, text);
+}
+
+QStringView Recordset::keptNumberText(int column) const
+{
+    requireCurrent();
+    return fieldAt(column).type == FieldType::Single ? textOf(m_rows[m_current], column) : QStringView();
+}
+
 QStringView Recordset::textView(int column) const
 {
     requireCurrent();
@@ -636,6 +653,8 @@ void Recordset::setValue(int column, const QVariant &value)
             throw AppError(RecordsetError::ValueRefused, problem);
         const bool unset = value.isNull() || value.toString().trimmed().isEmpty();
         row.numbers[field.numberSlot] = unset ? Unset : float(value.toDouble());
+        if (!textOf(row, column).isEmpty())
+            storeText(row, column, QStringView());
         return;
     }
     setText(column, value.toString());
@@ -668,6 +687,12 @@ void Recordset::setText(int column, QStringView text)
         }
         index[text.toString()].append(m_current);
     }
+    storeText(row, column, text);
+}
+
+// Puts text in the record as column's value (a number column's slot holds the text it keeps).
+void Recordset::storeText(Row &row, int column, QStringView text)
+{
     // A text that points into the record itself is copied before the record changes.
     QString copy;
     const std::less<const QChar *> before;

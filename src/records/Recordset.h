@@ -109,6 +109,12 @@ public:
     void setValue(const QString &name, const QVariant &value) { setValue(columnOf(name), value); }
     // setValue for a text.
     void setText(int column, QStringView text);
+    // A number column can keep a text it cannot take as a number (a file's value beyond the single-precision
+    // range, or no number at all): the value reads as unset, and the text is kept so that the file gets it
+    // back unchanged. Setting the value drops the text. Fails (NotAllowed) for a text column.
+    void keepNumberText(int column, QStringView text);
+    // The text a number column keeps, or empty; valid until the current record or its values change.
+    QStringView keptNumberText(int column) const;
     // Why value cannot be stored in column (a message naming the column by its caption), or empty when it
     // can.
     QString valueProblem(int column, const QVariant &value) const;
@@ -129,7 +135,8 @@ private:
     struct Row
     {
         QString text; // the text columns' values, one after another
-        QVarLengthArray<qint32, 32> ends; // where each column's text ends in text (number columns: empty)
+        // Where each column's text ends in text (a number column's text is the one it keeps, normally empty).
+        QVarLengthArray<qint32, 32> ends;
         QVarLengthArray<float, 4> numbers; // one per number column; NaN means unset
         QStringList sortValues; // the sort columns' values when the row was last placed
         bool placed = false; // in m_order
@@ -166,6 +173,7 @@ private:
         return QStringView(row.text).sliced(begin, row.ends[column] - begin);
     }
     QString numberProblem(int column, const QVariant &value) const;
+    void storeText(Row &row, int column, QStringView text);
     void requireOpen() const
     {
         if (!m_open)

@@ -209,6 +209,29 @@ private slots:
                  prefsHeader(1) + "0x00000001,0x0000,\"currency_symbol\",\"$\",\"\",\"\",7,3,\r\n");
     }
 
+    // Numbers beyond the single-precision range (1e39, 2^128, -1e41), or no number at all, belong to the
+    // handheld: the table cannot hold them, so they read as unset and go back to the file as they came, also
+    // when the program changes the record's value. Numbers it holds are still written whole.
+    void numbersTheTableCannotHoldGoBackAsLoaded()
+    {
+        const QString fixture = QStringLiteral("prefs_big_numbers.cdb");
+        auto prefs = load(fixture);
+        Recordset &records = prefs->Records();
+        records.moveFirst();
+        records.moveNext();
+        QCOMPARE(records.text(QStringLiteral("PrefsKey")), QStringLiteral("escrow_tax"));
+        QVERIFY(!records.value(QStringLiteral("PrefsNum1")).isValid());
+        prefs->SetPref(QStringLiteral("escrow_tax"), QStringLiteral("3"), QStringLiteral("4"));
+        QVERIFY(prefs->SavePrefs());
+        QCOMPARE(fileBytes(prefsPath()).split('\n'),
+                 fileBytes(fixturePath(fixture))
+                     .replace("7.4,,-3", "7,,-3")
+                     .replace("0x0000,\"escrow_tax\",\"3\"", "0x0004,\"escrow_tax\",\"4\"")
+                     .replace("12,junk,1e6", "12,junk,1000000")
+                     .split('\n'));
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("errorlog.txt"))));
+    }
+
     void setPref_data()
     {
         QTest::addColumn<QString>("key");

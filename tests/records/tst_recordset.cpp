@@ -229,6 +229,29 @@ private slots:
         QCOMPARE(rs->value(QStringLiteral("Key")).toString().size(), 20);
     }
 
+    // A number column keeps a text it cannot take as a number until the value is set.
+    void numberColumnKeepsATextUntilSet()
+    {
+        auto rs = makeTable();
+        rs->addNew();
+        rs->setValue(QStringLiteral("Name"), QStringLiteral("Lake"));
+        const int number = rs->fieldIndex(QStringLiteral("PrefsNum1"));
+        rs->keepNumberText(number, u"1e39");
+        rs->setValue(QStringLiteral("Key"), QStringLiteral("k"));
+        rs->update();
+        QCOMPARE(rs->keptNumberText(number), QStringView(u"1e39"));
+        QVERIFY(!rs->value(number).isValid());
+        QCOMPARE(rs->text(QStringLiteral("Name")), QStringLiteral("Lake"));
+        rs->setValue(number, QVariant());
+        QVERIFY(rs->keptNumberText(number).isEmpty());
+        rs->keepNumberText(number, u"junk");
+        rs->setValue(number, 2.0f);
+        QVERIFY(rs->keptNumberText(number).isEmpty());
+        QCOMPARE(rs->value(number).toFloat(), 2.0f);
+        QCOMPARE(rs->text(QStringLiteral("Key")), QStringLiteral("k"));
+        QCOMPARE(errorNumberOf([&] { rs->keepNumberText(1, u"x"); }), RecordsetError::NotAllowed);
+    }
+
     // A record keeps its texts together: values set in any order, growing or shrinking, stay apart.
     void valuesSetInAnyOrderStayApart()
     {
