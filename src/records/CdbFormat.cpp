@@ -361,6 +361,7 @@ void RecordLine::reset(qsizetype count)
     m_values.resize(count);
     std::fill(m_values.begin(), m_values.end(), QStringView());
     m_own.clear();
+    m_hasKey = false;
 }
 
 void RecordLine::setOwn(qsizetype i, QString text)
@@ -377,11 +378,14 @@ void splitLoanLine(QStringView line, int valueCount, int noteValue, RecordLine &
     Rest rest(line);
     QStringView value;
     bool hadQuote = false;
-    rest.upTo(Comma, values.m_values[0]);
-    rest.upTo(CommaQuote, values.m_values[1]);
+    bool split = rest.upTo(Comma, values.m_values[0]);
+    split = rest.upTo(CommaQuote, values.m_values[1]) && split;
     for (int i = 2; i < valueCount; ++i) {
         if (i + 1 < valueCount) {
-            if (!rest.upTo(QuoteCommaQuote, value, &hadQuote))
+            const bool found = rest.upTo(QuoteCommaQuote, value, &hadQuote);
+            if (i == 2)
+                values.m_hasKey = split && found;
+            if (!found)
                 continue;
         } else {
             // The last value runs to the end of the line, less the closing quote.
@@ -484,12 +488,15 @@ void splitPrefsLine(QStringView line, RecordLine &values)
 {
     values.reset(PrefsValueCount);
     Rest rest(line);
-    rest.upTo(Comma, values.m_values[0]);
-    rest.upTo(CommaQuote, values.m_values[1]);
+    bool split = rest.upTo(Comma, values.m_values[0]);
+    split = rest.upTo(CommaQuote, values.m_values[1]) && split;
     // No escapes are written here, so none are read: a "" stays two quotes, and every value the writer
     // writes reads back as it was.
-    for (int i = 2; i < 6; ++i)
-        rest.upTo(i < 5 ? QuoteCommaQuote : QuoteComma, values.m_values[i]);
+    for (int i = 2; i < 6; ++i) {
+        const bool found = rest.upTo(i < 5 ? QuoteCommaQuote : QuoteComma, values.m_values[i]);
+        if (i == 2)
+            values.m_hasKey = split && found;
+    }
     rest.upTo(Comma, values.m_values[6]);
     rest.upTo(Comma, values.m_values[7]);
     values.m_values[8] = rest.all();

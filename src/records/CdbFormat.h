@@ -90,6 +90,9 @@ public:
     // The line's number in its file, from 1 (0 for a line split on its own); set by the file readers.
     int lineNumber() const { return m_lineNumber; }
     void setLineNumber(int line) { m_lineNumber = line; }
+    // Whether the line gave REC_ID, STATUS and the key (Key or PrefsKey, empty or not) by their separators:
+    // a line that did not is no record, however tolerant the reader is with the values after the key.
+    bool hasKey() const { return m_hasKey; }
 
 private:
     friend void splitLoanLine(QStringView line, int valueCount, int noteValue, RecordLine &values);
@@ -100,6 +103,7 @@ private:
     QVarLengthArray<QStringView, 32> m_values;
     QList<QString> m_own; // unescaped values; moving a QString keeps its text where it is
     int m_lineNumber = 0;
+    bool m_hasKey = false;
 };
 
 // Loan record lines. valueCount: REC_ID, STATUS, Key, the loan fields, Other2 and Other3 (25);

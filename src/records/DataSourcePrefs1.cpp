@@ -44,6 +44,12 @@ DataSourcePrefs1::DataSourcePrefs1(ProgramValues &program)
         const QByteArray file = CdbFormat::readFile(platform::toLocalPath(m_fileName));
         CdbTable::LoadReport report(m_fileName);
         CdbFormat::forEachPrefsRecord(file, [&](const CdbFormat::RecordLine &values) {
+            // A line without a key is no preference: it is left out (and logged), not made an empty record.
+            if (!values.hasKey()) {
+                report.add(values.lineNumber(), -1, QString(),
+                           QStringLiteral("not a preference record, it has no key; left out"));
+                return;
+            }
             CdbTable::addRecord(m_records, values, &report);
         });
         if (!report.isEmpty())
@@ -105,7 +111,6 @@ QByteArray DataSourcePrefs1::markDuplicatePrefs(const QByteArray &file)
     QByteArray out;
     QByteArray rememberedKey;
     bool remembered = false; // a first line with an empty key is no duplicate
-    bool keyMissing = false;
     CdbFormat::forEachLine(QByteArrayView(file), [&](QByteArrayView line) {
         if (line.startsWith('#')) {
             out += line;
@@ -116,8 +121,9 @@ QByteArray DataSourcePrefs1::markDuplicatePrefs(const QByteArray &file)
         // that field is looked at and changed: the same characters inside an identity or a value are data.
         const qsizetype afterId = line.indexOf(',');
         const qsizetype keyOpen = afterId < 0 ? -1 : line.indexOf(QByteArrayView(",\""), afterId + 1);
+        // Blanks around the status are not part of it.
         const QByteArrayView status
-            = keyOpen < 0 ? QByteArrayView() : line.sliced(afterId + 1, keyOpen - afterId - 1);
+            = keyOpen < 0 ? QByteArrayView() : line.sliced(afterId + 1, keyOpen - afterId - 1).trimmed();
         if (keyOpen < 0 ? line.contains(QByteArrayView("0x0002"))
                         : status.contains(QByteArrayView("0x0002"))) {
             out += line;
@@ -128,8 +134,10 @@ QByteArray DataSourcePrefs1::markDuplicatePrefs(const QByteArray &file)
             return true;
         const qsizetype keyClose = keyOpen < 0 ? -1 : line.indexOf(QByteArrayView("\",\""), keyOpen + 2);
         if (keyClose < 0) {
-            keyMissing = true;
-            return false;
+            // A line without a key takes no part in the comparison; it stays for the loader to report.
+            out += line;
+            out += "\r\n";
+            return true;
         }
         const QByteArrayView key = line.sliced(keyOpen + 2, keyClose - keyOpen - 2);
         if (remembered && key == rememberedKey
@@ -145,7 +153,7 @@ QByteArray DataSourcePrefs1::markDuplicatePrefs(const QByteArray &file)
         remembered = true;
         return true;
     });
-    return keyMissing ? QByteArray() : out;
+    return out;
 }
 
 void DataSourcePrefs1::MarkDuplicatePrefs(const QString &path)

@@ -40,8 +40,9 @@ public:
     // table never holds two live records with one key. path as the program names it. Reports nothing: a file
     // it cannot read or rewrite is left as it was.
     static void MarkDuplicatePrefs(const QString &path);
-    // The same on the file's bytes: the text to write back, or a null array when the file is to be left as
-    // it is (nothing left to write, or a record line without a key to compare).
+    // The same on the file's bytes: the text to write back, or a null array when nothing is left to write. A
+    // record line without a key is copied as it is and takes no part in the comparison: the lines around it
+    // are compared as neighbours.
     static QByteArray markDuplicatePrefs(const QByteArray &file);
 
 private:

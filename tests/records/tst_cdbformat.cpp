@@ -207,6 +207,29 @@ private slots:
         QCOMPARE(splitPrefsLine(line), values);
     }
 
+    // A record line gives its key when REC_ID, STATUS and the key are each followed by their separator.
+    void lineWithoutAKey_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("hasKey");
+        QTest::newRow("whole line") << "0x1,0x0000,\"k\",\"v\",\"\",\"\",1,2,3" << true;
+        QTest::newRow("empty key") << "0x1,0x0000,\"\",\"v\"" << true;
+        QTest::newRow("values missing after the key") << "0x1,0x0000,\"k\",\"" << true;
+        QTest::newRow("no key separator") << "0x1,0x0000,\"k\"" << false;
+        QTest::newRow("no quote after the status") << "0x1,0x0000,junk" << false;
+        QTest::newRow("no comma") << "garbage \"a\",\"b\"" << false;
+    }
+    void lineWithoutAKey()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, hasKey);
+        RecordLine values;
+        CdbFormat::splitPrefsLine(line, values);
+        QCOMPARE(values.hasKey(), hasKey);
+        CdbFormat::splitLoanLine(line, ValueCount, NoteValue, values);
+        QCOMPARE(values.hasKey(), hasKey);
+    }
+
     // Every line counts, header and short lines too, and a CR LF that falls on the reader's 32 KB block
     // boundary is one line end.
     void recordLinesKnowTheirNumbers()

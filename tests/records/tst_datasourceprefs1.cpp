@@ -132,13 +132,37 @@ private slots:
                                                  << a0 + "\r\n0x00021234,0x0002,\"a\",\"\",\"\",\"\",,,\r\n";
         QTest::newRow("empty file") << QByteArray() << QByteArray();
         QTest::newRow("only short lines") << QByteArray("abc\r\n\r\n") << QByteArray();
-        QTest::newRow("record line without a key") << a0 + "\r\n0x2,0x0000,garbage line\r\n" << QByteArray();
+        // A line without a key is passed over: its neighbours are compared, and it stays for the loader.
+        QTest::newRow("record line without a key")
+            << a0 + "\r\n0x2,0x0000,garbage line\r\n0x3,0x0000,\"a\",\"\",\"\",\"\",,,\r\n"
+            << a0 + "\r\n0x2,0x0000,garbage line\r\n0x3,0x0002,\"a\",\"\",\"\",\"\",,,\r\n";
+        QTest::newRow("blanks around the status") << a0 + "\r\n0x2, 0x0004 ,\"a\",\"\",\"\",\"\",,,\r\n"
+                                                  << a0 + "\r\n0x2,0x0002,\"a\",\"\",\"\",\"\",,,\r\n";
     }
     void markDuplicatePrefs()
     {
         QFETCH(QByteArray, file);
         QFETCH(QByteArray, marked);
         QCOMPARE(DataSourcePrefs1::markDuplicatePrefs(file), marked);
+    }
+
+    // A line without a key neither stops the sweep nor becomes a record: the duplicate after it is marked
+    // deleted, the line goes to the error log, and the next save leaves it out.
+    void junkLineIsLeftOutAlone()
+    {
+        auto prefs = load(QStringLiteral("prefs_junk_line.cdb"));
+        QVERIFY(prefs->isLoaded());
+        QCOMPARE(visible(prefs->Records()),
+                 QStringList({"amort_col0=0x0000:Principal", "escrow_tax=0x0000:3"}));
+        const QByteArray log = fileBytes(m_dir->filePath(QStringLiteral("errorlog.txt")));
+        QVERIFY2(log.contains("\r\nLine 16: not a preference record, it has no key; left out.\r\n"),
+                 log.constData());
+        QVERIFY(prefs->SavePrefs());
+        QCOMPARE(fileBytes(prefsPath()),
+                 prefsHeader(3)
+                     + "0x00000001,0x0000,\"amort_col0\",\"Principal\",\"\",\"\",0,0,0\r\n"
+                       "0x00000002,0x0000,\"escrow_tax\",\"3\",\"\",\"\",0,0,0\r\n"
+                       "0x00000003,0x0002,\"escrow_tax\",\"6\",\"\",\"\",0,0,0\r\n");
     }
 
     void markDuplicatePrefsLeavesAFileItCannotRewrite()
