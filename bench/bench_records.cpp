@@ -1,5 +1,7 @@
 // The record store at the record limit: loading and saving a loan file of 16,000 records (a 500-character
-// note on every tenth, about 4.5 MB), and finding records by key at two table sizes.
+// note on every tenth, about 4.5 MB), and finding records by key at two table sizes. Then start-up with a
+// damaged loan file of 500,000 lines, most of them repeated keys and junk: loading it and sweeping the
+// duplicate keys as start-up does.
 
 #include "DataSource1.h"
 #include "DataSourcePrefs1.h"
@@ -169,6 +171,119 @@ void BM_FindByKey(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FindByKey)->Arg(1000)->Arg(RecordLimit)->Unit(benchmark::kMicrosecond);
+
+constexpr int DamagedLines = 500000;
+
+// A data folder whose loan file has lines lines: every fifth a junk line (no separator, so it loads as a
+// record without a key), the others scenarios whose keys come four times each, as added on the PC, as
+// synchronized and as modified, so the sweep both removes records and marks them deleted.
+class DamagedFolder
+{
+public:
+    explicit DamagedFolder(int lines)
+    {
+        BuildFieldDefs(fieldDefs);
+        program.DataPath = dir.path() + QLatin1Char('/');
+        QByteArray text = "#CDBID: ZELK\r\n#FLDCNT: 23\r\n";
+        text.reserve(qsizetype(lines) * 96);
+        const char *statuses[] = {"0x0000", "0x0008", "0x0004", "0x0008"};
+        int scenario = 0;
+        for (int i = 0; i < lines; ++i) {
+            if (i % 5 == 4) {
+                text += "~~ junk line " + QByteArray::number(i) + " ~~\r\n";
+                continue;
+            }
+            const QByteArray name = "Scenario " + QByteArray::number(scenario / 4);
+            text += "0x" + QByteArray::number(0x00B00000 + i, 16).rightJustified(8, '0') + ','
+                + statuses[scenario % 4] + ",\"" + name.toLower() + "\",\"" + name
+                + "\",\"250000.00\",\"20.00\",\"(%)\",\"\",\"6.500\",\"30.00\",\"(years)\",\"\",\"(monthly)\""
+                  ",\"\",\"\",\"\",\"()\",\"\",\"\",\"\",\"\",\"US\",\"\",\"\",\"\"\r\n";
+            ++scenario;
+        }
+        QFile loans(dir.filePath(DataSource1::FileName));
+        if (!loans.open(QIODevice::WriteOnly) || loans.write(text) != text.size())
+            qFatal("the damaged loan file was not written");
+    }
+
+    QTemporaryDir dir;
+    ProgramValues program;
+    FieldDefs fieldDefs;
+};
+
+DamagedFolder &damagedFolder()
+{
+    static DamagedFolder folder(DamagedLines);
+    return folder;
+}
+
+// The duplicate sweep as start-up runs it: the view without deleted records, sorted by key; every record
+// after the first with its key is removed, one the handheld never had at once, any other marked deleted so
+// that it leaves the view. Returns the number of records removed or marked.
+int killDupes(Recordset &table)
+{
+    table.setFilter(ListFilter);
+    table.setSort(QStringLiteral("Key ASC"));
+    const int status = table.fieldIndex(QStringLiteral("STATUS"));
+    const int key = table.fieldIndex(QStringLiteral("Key"));
+    int removed = 0;
+    QString previous;
+    bool first = true;
+    if (table.recordCount() == 0)
+        return removed;
+    for (table.moveFirst(); !table.eof(); table.moveNext()) {
+        const QString current = table.text(key);
+        if (!first && current == previous) {
+            if (table.textView(status) == SyncStatus::StatusAdded) {
+                table.deleteRecord();
+            } else {
+                table.setValue(status, SyncStatus::StatusDeleted);
+                table.update();
+            }
+            ++removed;
+        }
+        previous = current;
+        first = false;
+    }
+    return removed;
+}
+
+// Start-up's part: the loan table created from the damaged file.
+void BM_LoadDamagedFile(benchmark::State &state)
+{
+    DamagedFolder &folder = damagedFolder();
+    for (auto _ : state) {
+        auto table = std::make_unique<DataSource1>(folder.program, folder.fieldDefs);
+        if (table->Records().recordCount() != DamagedLines)
+            state.SkipWithError("the damaged loan file did not load");
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * DamagedLines);
+}
+BENCHMARK(BM_LoadDamagedFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The sweep alone, on a freshly loaded table each time: 100,000 keys four times over and 100,000 records
+// without a key leave 100,000 visible records.
+void BM_KillDupes(benchmark::State &state)
+{
+    DamagedFolder &folder = damagedFolder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto table = std::make_unique<DataSource1>(folder.program, folder.fieldDefs);
+        state.ResumeTiming();
+        const int removed = killDupes(table->Records());
+        benchmark::DoNotOptimize(removed);
+        state.PauseTiming();
+        const int kept = (DamagedLines - DamagedLines / 5) / 4 + 1; // one per key, and one without a key
+        if (removed != DamagedLines - kept || table->Records().recordCount() != kept)
+            state.SkipWithError("the sweep did not leave one record per key");
+        table.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * DamagedLines);
+}
+BENCHMARK(BM_KillDupes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

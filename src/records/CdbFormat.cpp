@@ -182,6 +182,11 @@ qsizetype nextSpecial(const char16_t *text, qsizetype from, qsizetype size)
     return size;
 }
 
+bool isBlank(QChar c)
+{
+    return c.isSpace();
+}
+
 // See slotProblem. needsEscape: the value holds a quote or a CR LF that the loan writer escapes.
 QString valueProblem(Slot slot, QStringView value, bool *needsEscape)
 {
@@ -189,6 +194,9 @@ QString valueProblem(Slot slot, QStringView value, bool *needsEscape)
     const qsizetype size = value.size();
     bool needsCodecCheck = false;
     *needsEscape = false;
+    if ((slot == Slot::RecordId || slot == Slot::Status) && !value.isEmpty()
+        && (isBlank(value.front()) || isBlank(value.back())) && takeAsRead(slot, value) != value)
+        return phrase("has blanks around it, which the data files do not keep");
     for (qsizetype i = nextSpecial(text, 0, size); i < size; i = nextSpecial(text, i + 1, size)) {
         const char16_t c = text[i];
         if (c >= 0x80) {
@@ -219,8 +227,6 @@ QString valueProblem(Slot slot, QStringView value, bool *needsEscape)
             break;
         case Slot::PrefsQuoted:
         case Slot::PrefsLastQuoted:
-            if (c == u'"' && next == u'"')
-                return phrase("contains two double quotes in a row (\"\")");
             if (slot == Slot::PrefsLastQuoted && c == u'"' && next == u',')
                 return phrase("contains a double quote followed by a comma (\",)");
             [[fallthrough]];
@@ -271,6 +277,7 @@ void forEachRecord(const QByteArray &file, Split split, const RecordFound &recor
     RecordLine values;
     constexpr qsizetype BlockSize = 32 * 1024;
     qsizetype start = 0;
+    int lineNumber = 0;
     while (start < file.size()) {
         // The block ends after the last line end within reach (or with the file); a longer line goes whole.
         qsizetype end = std::min(start + BlockSize, file.size());
@@ -285,11 +292,16 @@ void forEachRecord(const QByteArray &file, Split split, const RecordFound &recor
                 end = cut;
             }
         }
+        // A CR LF is not parted between two blocks: the lines keep their numbers.
+        if (end < file.size() && file.at(end - 1) == '\r' && file.at(end) == '\n')
+            ++end;
         const QString text
             = platform::AnsiCodec::decode(QByteArray::fromRawData(file.constData() + start, end - start));
         forEachLine(QStringView(text), [&](QStringView line) {
+            ++lineNumber;
             if (isRecordLine(line)) {
                 split(line, values);
+                values.setLineNumber(lineNumber);
                 recordFound(values);
             }
             return true;
@@ -306,6 +318,35 @@ QString slotProblem(Slot slot, QStringView value)
     return valueProblem(slot, value, &needsEscape);
 }
 
+bool isValidRecordId(QStringView text)
+{
+    if (text.size() != 10 || !text.startsWith(u"0x"))
+        return false;
+    return std::all_of(text.begin() + 2, text.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+}
+
+bool isValidStatus(QStringView text)
+{
+    return text == u"0x0000" || text == u"0x0002" || text == u"0x0004" || text == u"0x0008";
+}
+
+QStringView takeAsRead(Slot slot, QStringView text, bool *valid)
+{
+    if (slot != Slot::RecordId && slot != Slot::Status) {
+        if (valid)
+            *valid = true;
+        return text;
+    }
+    const QStringView trimmed = text.trimmed();
+    const bool ok
+        = trimmed.isEmpty() || (slot == Slot::RecordId ? isValidRecordId(trimmed) : isValidStatus(trimmed));
+    if (valid)
+        *valid = ok;
+    return ok ? trimmed : text;
+}
+
 QStringList RecordLine::toStringList() const
 {
     QStringList list;
@@ -320,6 +361,7 @@ void RecordLine::reset(qsizetype count)
     m_values.resize(count);
     std::fill(m_values.begin(), m_values.end(), QStringView());
     m_own.clear();
+    m_hasKey = false;
 }
 
 void RecordLine::setOwn(qsizetype i, QString text)
@@ -336,11 +378,14 @@ void splitLoanLine(QStringView line, int valueCount, int noteValue, RecordLine &
     Rest rest(line);
     QStringView value;
     bool hadQuote = false;
-    rest.upTo(Comma, values.m_values[0]);
-    rest.upTo(CommaQuote, values.m_values[1]);
+    bool split = rest.upTo(Comma, values.m_values[0]);
+    split = rest.upTo(CommaQuote, values.m_values[1]) && split;
     for (int i = 2; i < valueCount; ++i) {
         if (i + 1 < valueCount) {
-            if (!rest.upTo(QuoteCommaQuote, value, &hadQuote))
+            const bool found = rest.upTo(QuoteCommaQuote, value, &hadQuote);
+            if (i == 2)
+                values.m_hasKey = split && found;
+            if (!found)
                 continue;
         } else {
             // The last value runs to the end of the line, less the closing quote.
@@ -443,19 +488,14 @@ void splitPrefsLine(QStringView line, RecordLine &values)
 {
     values.reset(PrefsValueCount);
     Rest rest(line);
-    QStringView value;
-    bool hadQuote = false;
-    rest.upTo(Comma, values.m_values[0]);
-    rest.upTo(CommaQuote, values.m_values[1]);
+    bool split = rest.upTo(Comma, values.m_values[0]);
+    split = rest.upTo(CommaQuote, values.m_values[1]) && split;
+    // No escapes are written here, so none are read: a "" stays two quotes, and every value the writer
+    // writes reads back as it was.
     for (int i = 2; i < 6; ++i) {
-        if (!rest.upTo(i < 5 ? QuoteCommaQuote : QuoteComma, value, &hadQuote))
-            continue;
-        // No escapes are written here, but a "" still reads as ".
-        QString own = hadQuote ? unescaped(value) : QString();
-        if (own.isNull())
-            values.m_values[i] = value;
-        else
-            values.setOwn(i, std::move(own));
+        const bool found = rest.upTo(i < 5 ? QuoteCommaQuote : QuoteComma, values.m_values[i]);
+        if (i == 2)
+            values.m_hasKey = split && found;
     }
     rest.upTo(Comma, values.m_values[6]);
     rest.upTo(Comma, values.m_values[7]);
@@ -497,7 +537,17 @@ void appendPrefsLine(QString &out, const QVariantList &values)
     for (int i = 6; i < PrefsValueCount; ++i) {
         if (i > 6)
             out += CommaText;
-        out += formatPrefsNumber(values[i]);
+        if (values[i].typeId() != QMetaType::QString) {
+            out += formatPrefsNumber(values[i]);
+            continue;
+        }
+        // A number given as text, as the file held it: written as it is.
+        const QString text = values[i].toString();
+        if (text.contains(u'\r') || text.contains(u'\n'))
+            refuse(i, text, phrase("contains a line break"));
+        if (i < PrefsValueCount - 1 && text.contains(u','))
+            refuse(i, text, phrase("contains a comma"));
+        out += text;
     }
     out += CrLfText;
 }

@@ -18,7 +18,8 @@
 //
 // A loan line: REC_ID "," STATUS "," then the other values in double quotes separated by "," (quotes
 // doubled inside, a CR LF written as \n). A preference line: REC_ID "," STATUS "," then PrefsKey,
-// PrefsStr1, PrefsStr2, PrefsStr3 in double quotes without escapes, then the three numbers bare.
+// PrefsStr1, PrefsStr2, PrefsStr3 in double quotes without escapes, written and read as they are, then the
+// three numbers bare.
 namespace CdbFormat {
 
 // How a value sits in a record line; it decides what the value may hold.
@@ -27,7 +28,7 @@ enum class Slot {
     Status, // bare, up to the following ,"
     Quoted, // loan: quoted, quotes doubled, up to ","; no line break
     Note, // as Quoted, and a CR LF line break is written as \n
-    PrefsQuoted, // preferences: quoted as written, up to ","
+    PrefsQuoted, // preferences: quoted, written and read as it is, up to ","
     PrefsLastQuoted, // preferences: the last quoted value, up to ",
 };
 
@@ -35,6 +36,15 @@ enum class Slot {
 // page): a phrase that completes "The <column> cannot be saved because it ...", or empty when it would.
 // A Note that holds a backslash followed by "n" is accepted: it reads back with a line break there.
 QString slotProblem(Slot slot, QStringView value);
+
+// A valid REC_ID: "0x" and eight hexadecimal digits. A valid STATUS: exactly one of the four statuses
+// "0x0000", "0x0002", "0x0004" and "0x0008".
+bool isValidRecordId(QStringView text);
+bool isValidStatus(QStringView text);
+// REC_ID or STATUS (slot RecordId or Status) as the reader takes it from a line: blanks around it are not
+// part of it. A text that is not valid even without them is taken as it stands, blanks and all, so that the
+// file gets it back unchanged; valid (when given) then becomes false. An empty text stays empty and valid.
+QStringView takeAsRead(Slot slot, QStringView text, bool *valid = nullptr);
 
 // Calls lineFound(View) for each line of text (a QStringView or a QByteArrayView) until it returns false; a
 // line ends with CR LF, LF or CR.
@@ -77,6 +87,12 @@ public:
     qsizetype size() const { return m_values.size(); }
     QStringView value(qsizetype i) const { return m_values.at(i); }
     QStringList toStringList() const;
+    // The line's number in its file, from 1 (0 for a line split on its own); set by the file readers.
+    int lineNumber() const { return m_lineNumber; }
+    void setLineNumber(int line) { m_lineNumber = line; }
+    // Whether the line gave REC_ID, STATUS and the key (Key or PrefsKey, empty or not) by their separators:
+    // a line that did not is no record, however tolerant the reader is with the values after the key.
+    bool hasKey() const { return m_hasKey; }
 
 private:
     friend void splitLoanLine(QStringView line, int valueCount, int noteValue, RecordLine &values);
@@ -86,6 +102,8 @@ private:
 
     QVarLengthArray<QStringView, 32> m_values;
     QList<QString> m_own; // unescaped values; moving a QString keeps its text where it is
+    int m_lineNumber = 0;
+    bool m_hasKey = false;
 };
 
 // Loan record lines. valueCount: REC_ID, STATUS, Key, the loan fields, Other2 and Other3 (25);
@@ -101,7 +119,8 @@ constexpr int PrefsValueCount = 9;
 void splitPrefsLine(QStringView line, RecordLine &values);
 QStringList splitPrefsLine(QStringView line);
 // values: REC_ID, STATUS, the four strings, then the three numbers (float, or invalid when unset: written
-// empty). Each number is rounded to a whole number (half away from zero) and written without decimals.
+// empty). Each number is rounded to a whole number (half away from zero) and written without decimals; a
+// number given as a QString (a file's text the table could not hold as a number) is written as it is.
 // Appends the line and CR LF. Throws AppError when a value cannot be carried.
 void appendPrefsLine(QString &out, const QVariantList &values);
 QString formatPrefsNumber(const QVariant &number);

@@ -14,30 +14,96 @@ void refuseWhatTheFileCannotCarry(Recordset &records, std::function<CdbFormat::S
 {
     records.setValueCheck([&records, slotOf = std::move(slotOf)](int column, QStringView text) {
         const QString problem = CdbFormat::slotProblem(slotOf(column), text);
-        return problem.isEmpty()
-            ? problem
-            : QStringLiteral("The %1 cannot be saved because it %2.").arg(records.fieldName(column), problem);
+        return problem.isEmpty() ? problem
+                                 : QStringLiteral("The %1 cannot be saved because it %2.")
+                                       .arg(records.fieldCaption(column), problem);
     });
 }
 
-void addRecord(Recordset &records, const CdbFormat::RecordLine &values)
+namespace {
+
+// A value as the log shows it: quoted, and shortened when long.
+QString shown(QStringView value)
+{
+    constexpr qsizetype Longest = 60;
+    return QLatin1Char('"')
+        + (value.size() > Longest ? value.first(Longest).toString() + QStringLiteral("...")
+                                  : value.toString())
+        + QLatin1Char('"');
+}
+
+} // namespace
+
+LoadReport::LoadReport(const QString &fileName)
+    : m_fileName(fileName)
+{
+}
+
+void LoadReport::add(int line, int value, const QString &column, const QString &what)
+{
+    ++m_count;
+    if (m_lines.size() >= MaxLines)
+        return;
+    m_lines.append(
+        value < 0
+            ? QStringLiteral("Line %1: %2.").arg(line).arg(what)
+            : QStringLiteral("Line %1, column %2 (%3): %4.").arg(line).arg(value + 1).arg(column, what));
+}
+
+QString LoadReport::text() const
+{
+    QString text = QStringLiteral("Values of %1 were not loaded as the file holds them:").arg(m_fileName);
+    for (const QString &line : m_lines)
+        text += QLatin1String("\r\n") + line;
+    if (m_count > m_lines.size())
+        text += QStringLiteral("\r\n... and %1 more.").arg(m_count - m_lines.size());
+    return text;
+}
+
+void addRecord(Recordset &records, const CdbFormat::RecordLine &values, LoadReport *report)
 {
     records.addNew();
     const int columns = std::min(records.fieldCount(), int(values.size()));
+    const int line = values.lineNumber();
     for (int column = 0; column < columns; ++column) {
         QStringView value = values.value(column);
         if (value.isEmpty())
             continue;
+        if (column <= 1) {
+            // The grammar's two bare values, REC_ID and STATUS.
+            const CdbFormat::Slot slot = column == 0 ? CdbFormat::Slot::RecordId : CdbFormat::Slot::Status;
+            bool valid = true;
+            value = CdbFormat::takeAsRead(slot, value, &valid);
+            if (!valid && report)
+                report->add(
+                    line, column, records.fieldName(column),
+                    QStringLiteral("%1 is not a valid %2; kept as it is")
+                        .arg(shown(value),
+                             column == 0 ? QStringLiteral("record identity") : QStringLiteral("status")));
+        }
         const bool isText = records.fieldType(column) != Recordset::FieldType::Single;
         if (isText && value.size() > records.fieldSize(column)) {
+            if (report)
+                report->add(line, column, records.fieldName(column),
+                            QStringLiteral("%1 cut to %2 characters")
+                                .arg(shown(value))
+                                .arg(records.fieldSize(column)));
             value.truncate(records.fieldSize(column));
             if (value.endsWith(u'\r'))
                 value.chop(1);
         }
         try {
             records.setText(column, value);
-        } catch (const AppError &) {
+        } catch (const AppError &e) {
+            // A number the column cannot hold is written back as it came, unless the program sets it.
+            if (!isText) {
+                records.keepNumberText(column, value);
+                continue;
+            }
             // Refused: the value stays unset.
+            if (report)
+                report->add(line, column, records.fieldName(column),
+                            QStringLiteral("%1 not loaded: %2").arg(shown(value), e.description()));
         }
     }
     records.update();

@@ -1,6 +1,7 @@
 #include "DataSource1.h"
 
 #include "AppError.h"
+#include "ErrorReport.h"
 #include "CdbFormat.h"
 #include "CdbTable.h"
 #include "DataSourcePrefs1.h"
@@ -19,11 +20,12 @@ DataSource1::DataSource1(ProgramValues &program, const FieldDefs &fieldDefs)
             throw AppError(ErrorNumber::InvalidProcedureCall,
                            QStringLiteral("The loan field table is not built."));
         using Type = Recordset::FieldType;
-        m_records.appendField(QStringLiteral("REC_ID"), Type::FixedText, 10);
-        m_records.appendField(QStringLiteral("STATUS"), Type::FixedText, 6);
+        m_records.appendField(QStringLiteral("REC_ID"), Type::FixedText, CdbTable::IdAndStatusSize);
+        m_records.appendField(QStringLiteral("STATUS"), Type::FixedText, CdbTable::IdAndStatusSize);
         m_records.appendField(QStringLiteral("Key"), Type::Text, 200);
         for (int row = 1; row <= fieldDefs.count(); ++row)
-            m_records.appendField(fieldDefs.name(row), Type::Text, fieldDefs.size(row));
+            m_records.appendField(fieldDefs.name(row), Type::Text, fieldDefs.size(row),
+                                  fieldDefs.caption(row));
         m_records.appendField(QStringLiteral("Other2"), Type::Text, 1);
         m_records.appendField(QStringLiteral("Other3"), Type::Text, 1);
         m_noteColumn = m_records.fieldIndex(QStringLiteral("Note"));
@@ -37,9 +39,12 @@ DataSource1::DataSource1(ProgramValues &program, const FieldDefs &fieldDefs)
         m_records.open();
 
         const QByteArray file = CdbFormat::readFile(platform::toLocalPath(m_fileName));
+        CdbTable::LoadReport report(m_fileName);
         CdbFormat::forEachLoanRecord(
             file, m_records.fieldCount(), m_noteColumn,
-            [this](const CdbFormat::RecordLine &values) { CdbTable::addRecord(m_records, values); });
+            [&](const CdbFormat::RecordLine &values) { CdbTable::addRecord(m_records, values, &report); });
+        if (!report.isEmpty())
+            WriteErrorLog(m_program, report.text());
     } catch (...) {
         throw ContextError(QStringLiteral("loading data source 1"), AppError::current(),
                            CdbTable::loadFailureDetail(m_fileName));

@@ -8,10 +8,12 @@ class DataSourcePrefs1;
 class FieldDefs;
 struct ProgramValues;
 
-// The loan records table: every loan scenario while the program runs. Columns: REC_ID (fixed 10), STATUS
-// (fixed 6), Key (200), the FieldDefs fields in row order with their sizes, Other2 and Other3 (1 each).
-// Values that "QuandrivolDB.cdb" could not carry back unchanged are refused (Records().valueProblem says
-// why, so the editor and the import can tell the user before assigning).
+// The loan records table: every loan scenario while the program runs. Columns: REC_ID and STATUS
+// (fixed-length, 10 and 6 characters as the program writes them; see CdbTable::IdAndStatusSize), Key (200),
+// the FieldDefs fields in row order with their sizes and captions, Other2 and Other3 (1 each). What the load
+// could not take as the file holds it goes to the error log (CdbTable::addRecord). Values that
+// "QuandrivolDB.cdb" could not carry back unchanged are refused (Records().valueProblem says why, so the
+// editor and the import can tell the user before assigning).
 class DataSource1
 {
 public:

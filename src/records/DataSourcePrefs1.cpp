@@ -1,6 +1,7 @@
 #include "DataSourcePrefs1.h"
 
 #include "AppError.h"
+#include "ErrorReport.h"
 #include "AtomicFile.h"
 #include "CdbFormat.h"
 #include "CdbTable.h"
@@ -22,8 +23,8 @@ DataSourcePrefs1::DataSourcePrefs1(ProgramValues &program)
 {
     try {
         using Type = Recordset::FieldType;
-        m_records.appendField(QStringLiteral("REC_ID"), Type::FixedText, 10);
-        m_records.appendField(QStringLiteral("STATUS"), Type::FixedText, 6);
+        m_records.appendField(QStringLiteral("REC_ID"), Type::FixedText, CdbTable::IdAndStatusSize);
+        m_records.appendField(QStringLiteral("STATUS"), Type::FixedText, CdbTable::IdAndStatusSize);
         m_records.appendField(QStringLiteral("PrefsKey"), Type::Text, 200);
         m_records.appendField(QStringLiteral("PrefsStr1"), Type::Text, 200);
         m_records.appendField(QStringLiteral("PrefsStr2"), Type::Text, 200);
@@ -41,8 +42,18 @@ DataSourcePrefs1::DataSourcePrefs1(ProgramValues &program)
         m_records.open();
 
         const QByteArray file = CdbFormat::readFile(platform::toLocalPath(m_fileName));
-        CdbFormat::forEachPrefsRecord(
-            file, [this](const CdbFormat::RecordLine &values) { CdbTable::addRecord(m_records, values); });
+        CdbTable::LoadReport report(m_fileName);
+        CdbFormat::forEachPrefsRecord(file, [&](const CdbFormat::RecordLine &values) {
+            // A line without a key is no preference: it is left out (and logged), not made an empty record.
+            if (!values.hasKey()) {
+                report.add(values.lineNumber(), -1, QString(),
+                           QStringLiteral("not a preference record, it has no key; left out"));
+                return;
+            }
+            CdbTable::addRecord(m_records, values, &report);
+        });
+        if (!report.isEmpty())
+            WriteErrorLog(m_program, report.text());
     } catch (...) {
         throw ContextError(QStringLiteral("loading data source prefs"), AppError::current(),
                            CdbTable::loadFailureDetail(m_fileName));
@@ -82,8 +93,13 @@ bool DataSourcePrefs1::SavePrefs(QString *error)
     return CdbTable::save(
         m_records, m_fileName, platform::toLocalPath(m_fileName), QStringLiteral("SSSSNNN"), QLatin1Char('N'),
         [&](QString &out, Recordset &records) {
-            for (int column = 0; column < CdbFormat::PrefsValueCount; ++column)
+            for (int column = 0; column < CdbFormat::PrefsValueCount; ++column) {
                 values[column] = records.value(column);
+                // A number the table could not hold goes back as the file gave it.
+                if (column >= PrefsNum1 && !values[column].isValid()
+                    && !records.keptNumberText(column).isEmpty())
+                    values[column] = records.keptNumberText(column).toString();
+            }
             CdbFormat::appendPrefsLine(out, values);
         },
         error);
@@ -94,7 +110,6 @@ QByteArray DataSourcePrefs1::markDuplicatePrefs(const QByteArray &file)
     QByteArray out;
     QByteArray rememberedKey;
     bool remembered = false; // a first line with an empty key is no duplicate
-    bool keyMissing = false;
     CdbFormat::forEachLine(QByteArrayView(file), [&](QByteArrayView line) {
         if (line.startsWith('#')) {
             out += line;
@@ -105,8 +120,9 @@ QByteArray DataSourcePrefs1::markDuplicatePrefs(const QByteArray &file)
         // that field is looked at and changed: the same characters inside an identity or a value are data.
         const qsizetype afterId = line.indexOf(',');
         const qsizetype keyOpen = afterId < 0 ? -1 : line.indexOf(QByteArrayView(",\""), afterId + 1);
+        // Blanks around the status are not part of it.
         const QByteArrayView status
-            = keyOpen < 0 ? QByteArrayView() : line.sliced(afterId + 1, keyOpen - afterId - 1);
+            = keyOpen < 0 ? QByteArrayView() : line.sliced(afterId + 1, keyOpen - afterId - 1).trimmed();
         if (keyOpen < 0 ? line.contains(QByteArrayView("0x0002"))
                         : status.contains(QByteArrayView("0x0002"))) {
             out += line;
@@ -117,8 +133,10 @@ QByteArray DataSourcePrefs1::markDuplicatePrefs(const QByteArray &file)
             return true;
         const qsizetype keyClose = keyOpen < 0 ? -1 : line.indexOf(QByteArrayView("\",\""), keyOpen + 2);
         if (keyClose < 0) {
-            keyMissing = true;
-            return false;
+            // A line without a key takes no part in the comparison; it stays for the loader to report.
+            out += line;
+            out += "\r\n";
+            return true;
         }
         const QByteArrayView key = line.sliced(keyOpen + 2, keyClose - keyOpen - 2);
         if (remembered && key == rememberedKey
@@ -134,7 +152,7 @@ QByteArray DataSourcePrefs1::markDuplicatePrefs(const QByteArray &file)
         remembered = true;
         return true;
     });
-    return keyMissing ? QByteArray() : out;
+    return out;
 }
 
 void DataSourcePrefs1::MarkDuplicatePrefs(const QString &path)

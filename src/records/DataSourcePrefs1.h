@@ -8,10 +8,10 @@
 struct ProgramValues;
 
 // The preferences table: one record per preference, PrefsKey naming it and PrefsStr1 holding its value.
-// Columns: REC_ID (fixed 10), STATUS (fixed 6), PrefsKey, PrefsStr1, PrefsStr2, PrefsStr3 (200 each),
-// PrefsNum1..3 (single-precision numbers). The program sets only PrefsKey and PrefsStr1 and carries the rest
-// from file to file for the handheld. Values that "QuandrivolPrefs.cdb" could not carry back unchanged are
-// refused (Records().valueProblem says why).
+// Columns: REC_ID and STATUS (fixed-length, as in the loan table), PrefsKey, PrefsStr1, PrefsStr2, PrefsStr3
+// (200 each), PrefsNum1..3 (single-precision numbers). The program sets only PrefsKey and PrefsStr1 and
+// carries the rest from file to file for the handheld. Values that "QuandrivolPrefs.cdb" could not carry back
+// unchanged are refused (Records().valueProblem says why).
 class DataSourcePrefs1
 {
 public:
@@ -39,8 +39,9 @@ public:
     // table never holds two live records with one key. path as the program names it. Reports nothing: a file
     // it cannot read or rewrite is left as it was.
     static void MarkDuplicatePrefs(const QString &path);
-    // The same on the file's bytes: the text to write back, or a null array when the file is to be left as
-    // it is (nothing left to write, or a record line without a key to compare).
+    // The same on the file's bytes: the text to write back, or a null array when nothing is left to write. A
+    // record line without a key is copied as it is and takes no part in the comparison: the lines around it
+    // are compared as neighbours.
     static QByteArray markDuplicatePrefs(const QByteArray &file);
 
 private:

@@ -15,6 +15,12 @@ namespace {
 
 const float Unset = std::numeric_limits<float>::quiet_NaN();
 
+// The id an entry of the order or the view stands for, alive (id) or a tombstone (~id).
+int idOf(int entry)
+{
+    return entry < 0 ? ~entry : entry;
+}
+
 AppError noCurrentRecord()
 {
     return AppError(RecordsetError::NoCurrentRecord, QStringLiteral("There is no current record."));
@@ -25,7 +31,7 @@ AppError noCurrentRecord()
 Recordset::Recordset() = default;
 Recordset::~Recordset() = default;
 
-void Recordset::appendField(const QString &name, FieldType type, int size)
+void Recordset::appendField(const QString &name, FieldType type, int size, const QString &caption)
 {
     if (m_open)
         throw AppError(RecordsetError::NotAllowed,
@@ -40,12 +46,17 @@ void Recordset::appendField(const QString &name, FieldType type, int size)
             QStringLiteral("The text column \"%1\" needs a size above 0 (got %2).").arg(name).arg(size));
     const int slot = type == FieldType::Single ? m_numberColumns++ : -1;
     m_fieldByName.insert(lower, int(m_fields.size()));
-    m_fields.push_back(Field {name, type, size, slot});
+    m_fields.push_back(Field {name, caption.isEmpty() ? name : caption, type, size, slot});
 }
 
 QString Recordset::fieldName(int column) const
 {
     return fieldAt(column).name;
+}
+
+QString Recordset::fieldCaption(int column) const
+{
+    return fieldAt(column).caption;
 }
 
 int Recordset::fieldIndex(const QString &name) const
@@ -70,6 +81,9 @@ void Recordset::open()
     m_rows.clear();
     m_order.clear();
     m_view.clear();
+    m_orderDead = 0;
+    m_viewDead = 0;
+    m_viewHead = 0;
     m_indexes.clear();
     m_indexes.resize(m_fields.size());
     m_current = -1;
@@ -160,10 +174,11 @@ bool Recordset::less(int a, int b) const
     return a < b;
 }
 
+// The position of id in rows (alive or a tombstone), or where it would go.
 int Recordset::lowerBound(const std::vector<int> &rows, int id) const
 {
-    const auto it
-        = std::lower_bound(rows.begin(), rows.end(), id, [this](int a, int b) { return less(a, b); });
+    const auto it = std::lower_bound(rows.begin(), rows.end(), id,
+                                     [this](int entry, int b) { return less(idOf(entry), b); });
     return int(it - rows.begin());
 }
 
@@ -201,6 +216,8 @@ void Recordset::setSort(const QString &sort)
     const int current = m_current;
     m_sort = sort;
     m_sortKeys = std::move(keys);
+    // A removed record has no values left to sort by.
+    compactOrder();
     for (const int id : m_order)
         m_rows[id].sortValues = sortValuesOf(m_rows[id]);
     std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return less(a, b); });
@@ -217,8 +234,19 @@ void Recordset::setSort(const QString &sort)
 
 void Recordset::rebuildView()
 {
+    compactOrder();
+    for (const int entry : m_view) {
+        if (entry < 0) {
+            Row &row = m_rows[~entry];
+            row.viewDead = false;
+            if (row.removed)
+                row.sortValues = QStringList();
+        }
+    }
     m_view.clear();
     m_view.reserve(m_order.size());
+    m_viewDead = 0;
+    m_viewHead = 0;
     for (const int id : m_order) {
         Row &row = m_rows[id];
         row.inView = passesFilter(row);
@@ -227,19 +255,96 @@ void Recordset::rebuildView()
     }
 }
 
+// The first position at or after position that holds a record of the view, or the end.
+int Recordset::nextAlive(int position) const
+{
+    const int size = int(m_view.size());
+    while (position < size && m_view[position] < 0)
+        ++position;
+    return position;
+}
+
+// Makes the entry at position (alive) a tombstone.
+void Recordset::buryInView(int position)
+{
+    const int id = m_view[position];
+    m_view[position] = ~id;
+    m_rows[id].viewDead = true;
+    ++m_viewDead;
+    if (position == m_viewHead)
+        m_viewHead = nextAlive(position);
+}
+
+// Drops the tombstones of m_order; a removed record then needs its sort values no more.
+void Recordset::compactOrder()
+{
+    if (m_orderDead == 0)
+        return;
+    std::erase_if(m_order, [this](int entry) {
+        if (entry >= 0)
+            return false;
+        Row &row = m_rows[~entry];
+        row.orderDead = false;
+        if (!row.viewDead)
+            row.sortValues = QStringList();
+        return true;
+    });
+    m_orderDead = 0;
+}
+
+// Drops the tombstones of m_view; a known cursor position keeps pointing at the same record (or, in a gap,
+// at the record that follows it).
+void Recordset::compactView()
+{
+    if (m_viewDead == 0)
+        return;
+    const size_t size = m_view.size();
+    const size_t oldPos = m_posKnown ? size_t(std::max(m_pos, 0)) : size;
+    size_t newPos = 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (i == oldPos)
+            newPos = kept;
+        const int entry = m_view[i];
+        if (entry >= 0) {
+            m_view[kept++] = entry;
+            continue;
+        }
+        Row &row = m_rows[~entry];
+        row.viewDead = false;
+        if (row.removed && !row.orderDead)
+            row.sortValues = QStringList();
+    }
+    if (m_posKnown)
+        m_pos = int(oldPos < size ? newPos : kept);
+    m_view.resize(kept);
+    m_viewDead = 0;
+    m_viewHead = 0;
+}
+
+// Compacting a list once more than half of it is tombstones keeps each removal O(1) amortized.
+void Recordset::compactIfMostlyDead()
+{
+    if (2 * size_t(m_viewDead) > m_view.size())
+        compactView();
+    if (2 * size_t(m_orderDead) > m_order.size())
+        compactOrder();
+}
+
 void Recordset::moveToFirstOrEnd()
 {
     m_gap = false;
-    m_pos = 0;
+    m_viewHead = nextAlive(m_viewHead);
+    m_pos = m_viewHead;
     m_posKnown = true;
-    m_current = m_view.empty() ? -1 : m_view.front();
+    m_current = m_pos < int(m_view.size()) ? m_view[m_pos] : -1;
 }
 
 void Recordset::moveFirst()
 {
     requireOpen();
     commit();
-    if (m_view.empty())
+    if (recordCount() == 0)
         throw noCurrentRecord();
     moveToFirstOrEnd();
 }
@@ -255,6 +360,7 @@ void Recordset::moveNext()
             throw noCurrentRecord();
         m_pos = currentPosition() + 1;
     }
+    m_pos = nextAlive(m_pos);
     m_current = m_pos < int(m_view.size()) ? m_view[m_pos] : -1;
     m_posKnown = true;
 }
@@ -290,17 +396,26 @@ void Recordset::find(const QString &criterion)
     if (eof())
         return;
     const int start = m_gap ? m_pos : currentPosition();
-    const Index &index = indexOf(comparison.column);
-    const auto it = index.constFind(comparison.text);
+    Index &index = indexOf(comparison.column);
+    const auto it = index.find(comparison.text);
     QVarLengthArray<int, 4> visible;
-    if (it != index.constEnd()) {
-        for (const int id : it.value()) {
+    if (it != index.end()) {
+        // A deleted record leaves its id behind in the index (so a delete costs O(1)): dropped here.
+        QList<int> &ids = it.value();
+        qsizetype kept = 0;
+        for (const int id : std::as_const(ids)) {
+            if (m_rows[id].removed)
+                continue;
+            ids[kept++] = id;
             if (m_rows[id].inView)
                 visible.append(id);
         }
+        ids.resize(kept);
+        if (ids.isEmpty())
+            index.erase(it);
     }
     m_gap = false;
-    if (start == 0 && visible.size() == 1) {
+    if (start == m_viewHead && visible.size() == 1) {
         // The usual find, from the first record for a unique key: its position is looked up only if a move
         // needs it.
         m_current = visible.front();
@@ -377,23 +492,58 @@ void Recordset::place(int id)
     Row &row = m_rows[id];
     QStringList sortValues = sortValuesOf(row);
     const bool visible = passesFilter(row);
-    if (row.placed && visible == row.inView && sortValues == row.sortValues)
+    const bool samePlace = row.placed && sortValues == row.sortValues;
+    if (samePlace && visible == row.inView)
         return;
+    if (samePlace) {
+        // Only its visibility changed (a record marked deleted, say): its place in the order stays, and in
+        // the view its entry is buried or brought back without moving any other.
+        m_pos = lowerBound(m_view, id);
+        m_posKnown = true;
+        row.inView = visible;
+        if (visible) {
+            if (row.viewDead) {
+                m_view[m_pos] = id;
+                row.viewDead = false;
+                --m_viewDead;
+                m_viewHead = std::min(m_viewHead, m_pos);
+            } else {
+                m_view.insert(m_view.begin() + m_pos, id);
+                m_viewHead = std::min(m_viewHead, m_pos);
+            }
+            return;
+        }
+        buryInView(m_pos);
+        // It left the view: a following moveNext() continues with the record after it.
+        m_current = -1;
+        m_gap = true;
+        compactIfMostlyDead();
+        return;
+    }
     if (row.placed) {
         m_order.erase(m_order.begin() + lowerBound(m_order, id));
-        if (row.inView)
-            m_view.erase(m_view.begin() + lowerBound(m_view, id));
+        if (row.inView || row.viewDead) {
+            const int at = lowerBound(m_view, id);
+            if (m_view[at] < 0) {
+                --m_viewDead;
+                if (at < m_viewHead)
+                    --m_viewHead;
+            }
+            m_view.erase(m_view.begin() + at);
+            row.viewDead = false;
+        }
     }
     row.sortValues = std::move(sortValues);
     row.placed = true;
     row.inView = visible;
     // Records read from a file arrive in order: appending needs no search.
-    const bool last = m_order.empty() || less(m_order.back(), id);
+    const bool last = m_order.empty() || less(idOf(m_order.back()), id);
     m_order.insert(last ? m_order.end() : m_order.begin() + lowerBound(m_order, id), id);
-    m_pos = m_view.empty() || less(m_view.back(), id) ? int(m_view.size()) : lowerBound(m_view, id);
+    m_pos = m_view.empty() || less(idOf(m_view.back()), id) ? int(m_view.size()) : lowerBound(m_view, id);
     m_posKnown = true;
     if (visible) {
         m_view.insert(m_view.begin() + m_pos, id);
+        m_viewHead = std::min(m_viewHead, m_pos);
     } else {
         // It left the view: a following moveNext() continues with the record after it.
         m_current = -1;
@@ -404,32 +554,34 @@ void Recordset::place(int id)
 void Recordset::deleteRecord()
 {
     requireCurrent();
-    Row &row = m_rows[m_current];
+    const int id = m_current;
+    Row &row = m_rows[id];
+    // The record's entries become tombstones, which keep its sort values until they are compacted away; the
+    // indexes drop its id when a find passes it.
     if (row.placed) {
-        m_order.erase(m_order.begin() + lowerBound(m_order, m_current));
+        const int at = lowerBound(m_order, id);
+        m_order[at] = ~id;
+        row.orderDead = true;
+        ++m_orderDead;
         if (row.inView) {
-            m_pos = lowerBound(m_view, m_current);
+            m_pos = lowerBound(m_view, id);
             m_posKnown = true;
-            m_view.erase(m_view.begin() + m_pos);
+            buryInView(m_pos);
         }
     }
-    for (size_t column = 0; column < m_indexes.size(); ++column) {
-        if (m_indexes[column]) {
-            const auto it = m_indexes[column]->find(textOf(row, int(column)).toString());
-            if (it != m_indexes[column]->end()) {
-                it.value().removeOne(m_current);
-                if (it.value().isEmpty())
-                    m_indexes[column]->erase(it);
-            }
-        }
-    }
-    row = Row();
+    row.text = QString();
+    row.ends.clear();
+    row.numbers.clear();
+    row.inView = false;
     row.removed = true;
+    if (!row.orderDead && !row.viewDead)
+        row.sortValues = QStringList();
     m_pending = false;
     m_current = -1;
     m_gap = true;
     m_pos = std::min(m_pos, int(m_view.size()));
     m_posKnown = true;
+    compactIfMostlyDead();
 }
 
 void Recordset::throwNoColumn(int column)
@@ -455,6 +607,23 @@ QString Recordset::text(int column) const
                                                      : textOf(m_rows[m_current], column).toString();
 }
 
+void Recordset::keepNumberText(int column, QStringView text)
+{
+    requireCurrent();
+    if (fieldAt(column).type != FieldType::Single)
+        throw AppError(RecordsetError::NotAllowed,
+                       QStringLiteral("The column \"%1\" is no number column.").arg(fieldName(column)));
+    Row &row = m_rows[m_current];
+    row.numbers[m_fields[column].numberSlot] = Unset;
+    storeText(row, column, text);
+}
+
+QStringView Recordset::keptNumberText(int column) const
+{
+    requireCurrent();
+    return fieldAt(column).type == FieldType::Single ? textOf(m_rows[m_current], column) : QStringView();
+}
+
 QStringView Recordset::textView(int column) const
 {
     requireCurrent();
@@ -466,7 +635,7 @@ QString Recordset::textProblem(int column, QStringView text) const
     const Field &field = m_fields[column];
     if (text.size() > field.size)
         return QStringLiteral("The %1 cannot be saved because it is longer than %2 characters.")
-            .arg(field.name)
+            .arg(field.caption)
             .arg(field.size);
     return m_check ? m_check(column, text) : QString();
 }
@@ -480,10 +649,10 @@ QString Recordset::numberProblem(int column, const QVariant &value) const
     const double number = value.toDouble(&ok);
     if (!ok)
         return QStringLiteral("The %1 cannot be saved because it is not a number.")
-            .arg(m_fields[column].name);
+            .arg(m_fields[column].caption);
     if (!std::isfinite(number) || std::fabs(number) > double(FLT_MAX))
         return QStringLiteral("The %1 cannot be saved because it is not a number it can hold.")
-            .arg(m_fields[column].name);
+            .arg(m_fields[column].caption);
     return QString();
 }
 
@@ -504,6 +673,8 @@ void Recordset::setValue(int column, const QVariant &value)
             throw AppError(RecordsetError::ValueRefused, problem);
         const bool unset = value.isNull() || value.toString().trimmed().isEmpty();
         row.numbers[field.numberSlot] = unset ? Unset : float(value.toDouble());
+        if (!textOf(row, column).isEmpty())
+            storeText(row, column, QStringView());
         return;
     }
     setText(column, value.toString());
@@ -527,12 +698,21 @@ void Recordset::setText(int column, QStringView text)
         Index &index = *m_indexes[column];
         const auto it = index.find(old.toString());
         if (it != index.end()) {
-            it.value().removeOne(m_current);
+            // The id was most likely appended last (a record just added has every value empty).
+            const qsizetype at = it.value().lastIndexOf(m_current);
+            if (at >= 0)
+                it.value().remove(at);
             if (it.value().isEmpty())
                 index.erase(it);
         }
         index[text.toString()].append(m_current);
     }
+    storeText(row, column, text);
+}
+
+// Puts text in the record as column's value (a number column's slot holds the text it keeps).
+void Recordset::storeText(Row &row, int column, QStringView text)
+{
     // A text that points into the record itself is copied before the record changes.
     QString copy;
     const std::less<const QChar *> before;

@@ -37,6 +37,8 @@ constexpr int ValueRefused = 3421; // a value the column cannot hold; the descri
 // order records were added in) or a list such as "Key ASC, Name ASC"; text sorts without regard to case,
 // ties keep the order of addition. Finds use an index per column, so their cost does not grow with the
 // table. A record keeps its texts in one string, so a table of many records costs few allocations.
+// Removing a record, or a record leaving the view, costs O(log n) amortized: start-up's duplicate sweep
+// removes records one after another from the middle of a large table.
 class Recordset
 {
 public:
@@ -52,10 +54,11 @@ public:
     Recordset &operator=(const Recordset &) = delete;
 
     // Adds a column (before open()). size: the maximum length of a text column in characters; ignored
-    // for numbers.
-    void appendField(const QString &name, FieldType type, int size);
+    // for numbers. caption: what the user knows the column as, for the refusal messages; empty: the name.
+    void appendField(const QString &name, FieldType type, int size, const QString &caption = QString());
     int fieldCount() const { return int(m_fields.size()); }
     QString fieldName(int column) const;
+    QString fieldCaption(int column) const;
     FieldType fieldType(int column) const { return fieldAt(column).type; }
     int fieldSize(int column) const { return fieldAt(column).size; }
     // The position of the column named name (any letter case), or -1.
@@ -73,7 +76,7 @@ public:
     // Replaces the sort; the current record stays current.
     void setSort(const QString &sort);
     // The records the filter lets through.
-    int recordCount() const { return int(m_view.size()); }
+    int recordCount() const { return int(m_view.size()) - m_viewDead; }
 
     // Fails (NoCurrentRecord) when the view is empty.
     void moveFirst();
@@ -111,7 +114,14 @@ public:
     void setValue(const QString &name, const QVariant &value) { setValue(columnOf(name), value); }
     // setValue for a text.
     void setText(int column, QStringView text);
-    // Why value cannot be stored in column (a message naming the column), or empty when it can.
+    // A number column can keep a text it cannot take as a number (a file's value beyond the single-precision
+    // range, or no number at all): the value reads as unset, and the text is kept so that the file gets it
+    // back unchanged. Setting the value drops the text. Fails (NotAllowed) for a text column.
+    void keepNumberText(int column, QStringView text);
+    // The text a number column keeps, or empty; valid until the current record or its values change.
+    QStringView keptNumberText(int column) const;
+    // Why value cannot be stored in column (a message naming the column by its caption), or empty when it
+    // can.
     QString valueProblem(int column, const QVariant &value) const;
     QString valueProblem(const QString &name, const QVariant &value) const
     {
@@ -122,6 +132,7 @@ private:
     struct Field
     {
         QString name;
+        QString caption;
         FieldType type;
         int size;
         int numberSlot; // index into Row::numbers, or -1 for text
@@ -129,12 +140,15 @@ private:
     struct Row
     {
         QString text; // the text columns' values, one after another
-        QVarLengthArray<qint32, 32> ends; // where each column's text ends in text (number columns: empty)
+        // Where each column's text ends in text (a number column's text is the one it keeps, normally empty).
+        QVarLengthArray<qint32, 32> ends;
         QVarLengthArray<float, 4> numbers; // one per number column; NaN means unset
         QStringList sortValues; // the sort columns' values when the row was last placed
         bool placed = false; // in m_order
-        bool inView = false; // in m_view
+        bool inView = false; // in m_view, alive
         bool removed = false;
+        bool orderDead = false; // its entry in m_order is a tombstone
+        bool viewDead = false; // its entry in m_view is a tombstone
     };
     struct Comparison
     {
@@ -164,6 +178,7 @@ private:
         return QStringView(row.text).sliced(begin, row.ends[column] - begin);
     }
     QString numberProblem(int column, const QVariant &value) const;
+    void storeText(Row &row, int column, QStringView text);
     void requireOpen() const
     {
         if (!m_open)
@@ -186,6 +201,11 @@ private:
     void rebuildView();
     void moveToFirstOrEnd();
     int currentPosition();
+    int nextAlive(int position) const;
+    void buryInView(int position);
+    void compactOrder();
+    void compactView();
+    void compactIfMostlyDead();
     Index &indexOf(int column);
 
     std::vector<Field> m_fields;
@@ -195,8 +215,14 @@ private:
     bool m_open = false;
 
     std::vector<Row> m_rows; // every record ever added, by id; deleted ones stay as removed slots
-    std::vector<int> m_order; // ids of all records, in sort order
-    std::vector<int> m_view; // ids of the records the filter lets through, in sort order
+    // Both lists hold ids in sort order. A record that goes is not erased from the middle (that made a sweep
+    // quadratic) but left as a tombstone, ~id, which still sorts by the values the record had; the list is
+    // compacted when more than half of it is tombstones.
+    std::vector<int> m_order; // ids of all records
+    std::vector<int> m_view; // ids of the records the filter lets through
+    int m_orderDead = 0; // tombstones in m_order
+    int m_viewDead = 0; // tombstones in m_view
+    int m_viewHead = 0; // every entry of m_view before this position is a tombstone
 
     QString m_filter;
     Comparison m_filterComparison;
@@ -204,7 +230,8 @@ private:
     std::vector<SortKey> m_sortKeys;
 
     int m_current = -1; // id of the current record; -1 at the end or on a gap
-    int m_pos = 0; // the current record's index in m_view, or the index a move continues at
+    int m_pos = 0; // the current record's index in m_view, or the index a move continues at (a tombstone is
+                   // passed over)
     bool m_posKnown = true; // false: m_pos is to be looked up for m_current (see currentPosition)
     bool m_gap = false; // the current record was deleted or left the view
     bool m_pending = false; // the current record has changes not yet committed

@@ -108,7 +108,16 @@ private slots:
         row("status with comma-quote", Slot::Status, "0x0,\"",
             "contains a comma followed by a double quote (,\")");
         row("status with comma", Slot::Status, "0x0,", "");
-        row("prefs doubled quote", Slot::PrefsQuoted, "a\"\"b", "contains two double quotes in a row (\"\")");
+        // The reader drops blanks around a valid identity or status, not around any other text.
+        row("status with blanks", Slot::Status, " 0x0002",
+            "has blanks around it, which the data files do not keep");
+        row("id with blanks", Slot::RecordId, "0x0000000A\t",
+            "has blanks around it, which the data files do not keep");
+        row("only blanks", Slot::Status, "  ", "has blanks around it, which the data files do not keep");
+        row("odd status with blanks", Slot::Status, " 0x02 ", "");
+        row("long id with blanks", Slot::RecordId, " 0x0000000400", "");
+        row("prefs doubled quote", Slot::PrefsQuoted, "a\"\"b", "");
+        row("prefs four quotes", Slot::PrefsQuoted, "\"\"\"\"", "");
         row("prefs single quote", Slot::PrefsQuoted, "12\" pipe\"", "");
         row("prefs quote-comma-quote", Slot::PrefsQuoted, "a\",\"",
             "contains a double quote, a comma and a double quote in a row (\",\")");
@@ -136,7 +145,7 @@ private slots:
         }
         try {
             appendPrefsLine(out,
-                            {"0x1", "0x0000", "k", "a\"\"b", "", "", QVariant(), QVariant(), QVariant()});
+                            {"0x1", "0x0000", "k", "a\",\"b", "", "", QVariant(), QVariant(), QVariant()});
             QFAIL("written");
         } catch (const AppError &e) {
             QVERIFY2(e.description().contains(QLatin1String("Value 4 ")), qPrintable(e.description()));
@@ -181,9 +190,9 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("values");
-        QTest::newRow("a doubled quote still becomes one")
-            << R"(0x1,0x0000,"k","a""b","","",1,2,3)"
-            << QStringList {"0x1", "0x0000", "k", "a\"b", "", "", "1", "2", "3"};
+        QTest::newRow("quotes read as they are written")
+            << "0x1,0x0000,\"k\",\"a\"\"b\",\"\"\"\"\"\",\"\"\",1,2,3"
+            << QStringList {"0x1", "0x0000", "k", "a\"\"b", "\"\"\"\"", "\"", "1", "2", "3"};
         QTest::newRow("decimals kept for the table")
             << R"(0x1,0x0000,"k","","","",7.4,,)"
             << QStringList {"0x1", "0x0000", "k", "", "", "", "7.4", "", ""};
@@ -196,6 +205,46 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QStringList, values);
         QCOMPARE(splitPrefsLine(line), values);
+    }
+
+    // A record line gives its key when REC_ID, STATUS and the key are each followed by their separator.
+    void lineWithoutAKey_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("hasKey");
+        QTest::newRow("whole line") << "0x1,0x0000,\"k\",\"v\",\"\",\"\",1,2,3" << true;
+        QTest::newRow("empty key") << "0x1,0x0000,\"\",\"v\"" << true;
+        QTest::newRow("values missing after the key") << "0x1,0x0000,\"k\",\"" << true;
+        QTest::newRow("no key separator") << "0x1,0x0000,\"k\"" << false;
+        QTest::newRow("no quote after the status") << "0x1,0x0000,junk" << false;
+        QTest::newRow("no comma") << "garbage \"a\",\"b\"" << false;
+    }
+    void lineWithoutAKey()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, hasKey);
+        RecordLine values;
+        CdbFormat::splitPrefsLine(line, values);
+        QCOMPARE(values.hasKey(), hasKey);
+        CdbFormat::splitLoanLine(line, ValueCount, NoteValue, values);
+        QCOMPARE(values.hasKey(), hasKey);
+    }
+
+    // Every line counts, header and short lines too, and a CR LF that falls on the reader's 32 KB block
+    // boundary is one line end.
+    void recordLinesKnowTheirNumbers()
+    {
+        QByteArray file = QByteArray(63, '#') + "\r\n"; // puts line 512's CR at byte 32767
+        for (int i = 0; i < 600; ++i)
+            file += "0x1,0x0000,\"" + QByteArray::number(i).rightJustified(43, '0') + "\",\"\",\"\"\r\n";
+        QCOMPARE(file.at(32767), '\r');
+        file += "#\r\n\r\nab\r0x2,0x0000,\"last\",\"\",\"\"";
+        QList<int> lines;
+        forEachLoanRecord(file, 5, -1, [&](const RecordLine &values) { lines.append(values.lineNumber()); });
+        QCOMPARE(lines.size(), 601);
+        for (int i = 0; i < 600; ++i)
+            QCOMPARE(lines.at(i), i + 2);
+        QCOMPARE(lines.at(600), 605);
     }
 
     void readingSkipsHeaderAndShortLines()

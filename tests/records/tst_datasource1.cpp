@@ -200,6 +200,35 @@ private slots:
         QVERIFY(fileBytes(loanPath()).contains("\r\n0x00000002,0x0002,\"condo\",\"Condo\","));
     }
 
+    // Blanks around an identity or a status are not part of it: " 0x0002" stays deleted. A value that is not
+    // valid even without them is kept whole, written back as it came, and goes to the error log with its
+    // file, line and column.
+    void idsAndStatusesAsRead()
+    {
+        const QString fixture = QStringLiteral("loan_padded_and_invalid_ids.cdb");
+        auto loans = load(fixture);
+        QVERIFY(loans);
+        Recordset &records = loans->Records();
+        QCOMPARE(visibleKeys(records), QStringList({"house", "lake"}));
+        records.moveFirst();
+        QCOMPARE(records.text(QStringLiteral("STATUS")), QStringLiteral("0x00022"));
+        records.moveNext();
+        QCOMPARE(records.text(QStringLiteral("REC_ID")), QStringLiteral("0x0000000400 "));
+        const QByteArray log = fileBytes(m_dir->filePath(QStringLiteral("errorlog.txt")));
+        QVERIFY2(log.contains(
+                     "Error Information:\r\nValues of " + loans->fileName().toUtf8()
+                     + " were not loaded as the file holds them:\r\n"
+                       "Line 32, column 2 (STATUS): \"0x00022\" is not a valid status; kept as it is.\r\n"
+                       "Line 33, column 1 (REC_ID): \"0x0000000400 \" is not a valid record identity; kept "
+                       "as it is.\r\n---"),
+                 log.constData());
+        QVERIFY(save(*loans));
+        QByteArray expected = recordLines(fileBytes(fixturePath(fixture)));
+        expected.replace(" 0x00000001 , 0x0002,", "0x00000001,0x0002,");
+        expected.replace("0x00000002,0x0002 ,", "0x00000002,0x0002,");
+        QCOMPARE(recordLines(fileBytes(loanPath())), expected);
+    }
+
     void addedThenDeletedNeverReachesTheFile()
     {
         auto loans = load(QStringLiteral("loan_header_only.cdb"));
@@ -372,6 +401,16 @@ private slots:
                    "the data files cannot hold.");
         QTest::newRow("too long") << "Name" << QString(51, QLatin1Char('n'))
                                   << "The Name cannot be saved because it is longer than 50 characters.";
+        // A loan field is named by the caption the user sees, not by its column.
+        QTest::newRow("loan amount too long")
+            << "Prin" << QString(12, QLatin1Char('9'))
+            << "The Loan Amt cannot be saved because it is longer than 11 characters.";
+        QTest::newRow("rate basis with quote-comma-quote")
+            << "USCAN"
+            << "US\",\""
+            << "The US/CAN cannot be saved because it contains a double quote, a comma and a double quote in "
+               "a "
+               "row (\",\").";
         QTest::newRow("comma in the identity") << "REC_ID"
                                                << "0x1,2"
                                                << "The REC_ID cannot be saved because it contains a comma.";

@@ -137,13 +137,37 @@ private slots:
                                                  << a0 + "\r\n0x00021234,0x0002,\"a\",\"\",\"\",\"\",,,\r\n";
         QTest::newRow("empty file") << QByteArray() << QByteArray();
         QTest::newRow("only short lines") << QByteArray("abc\r\n\r\n") << QByteArray();
-        QTest::newRow("record line without a key") << a0 + "\r\n0x2,0x0000,garbage line\r\n" << QByteArray();
+        // A line without a key is passed over: its neighbours are compared, and it stays for the loader.
+        QTest::newRow("record line without a key")
+            << a0 + "\r\n0x2,0x0000,garbage line\r\n0x3,0x0000,\"a\",\"\",\"\",\"\",,,\r\n"
+            << a0 + "\r\n0x2,0x0000,garbage line\r\n0x3,0x0002,\"a\",\"\",\"\",\"\",,,\r\n";
+        QTest::newRow("blanks around the status") << a0 + "\r\n0x2, 0x0004 ,\"a\",\"\",\"\",\"\",,,\r\n"
+                                                  << a0 + "\r\n0x2,0x0002,\"a\",\"\",\"\",\"\",,,\r\n";
     }
     void markDuplicatePrefs()
     {
         QFETCH(QByteArray, file);
         QFETCH(QByteArray, marked);
         QCOMPARE(DataSourcePrefs1::markDuplicatePrefs(file), marked);
+    }
+
+    // A line without a key neither stops the sweep nor becomes a record: the duplicate after it is marked
+    // deleted, the line goes to the error log, and the next save leaves it out.
+    void junkLineIsLeftOutAlone()
+    {
+        auto prefs = load(QStringLiteral("prefs_junk_line.cdb"));
+        QVERIFY(prefs);
+        QCOMPARE(visible(prefs->Records()),
+                 QStringList({"amort_col0=0x0000:Principal", "escrow_tax=0x0000:3"}));
+        const QByteArray log = fileBytes(m_dir->filePath(QStringLiteral("errorlog.txt")));
+        QVERIFY2(log.contains("\r\nLine 16: not a preference record, it has no key; left out.\r\n"),
+                 log.constData());
+        QVERIFY(prefs->SavePrefs());
+        QCOMPARE(fileBytes(prefsPath()),
+                 prefsHeader(3)
+                     + "0x00000001,0x0000,\"amort_col0\",\"Principal\",\"\",\"\",0,0,0\r\n"
+                       "0x00000002,0x0000,\"escrow_tax\",\"3\",\"\",\"\",0,0,0\r\n"
+                       "0x00000003,0x0002,\"escrow_tax\",\"6\",\"\",\"\",0,0,0\r\n");
     }
 
     void markDuplicatePrefsLeavesAFileItCannotRewrite()
@@ -163,6 +187,46 @@ private slots:
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
+    // Preference values are read as the writer writes them, without escapes: four double quotes in a row,
+    // or a doubled quote inside a value, load as they are and are written back unchanged.
+    void valuesReadAsWritten()
+    {
+        const QString fixture = QStringLiteral("prefs_quotes.cdb");
+        auto prefs = load(fixture);
+        QVERIFY(prefs);
+        QCOMPARE(visible(prefs->Records()),
+                 QStringList({"amort_col0=0x0000:\"Principal\"", "currency_symbol=0x0000:\"\"\"\"",
+                              "password=0x0004:pa\"\"ss"}));
+        prefs->SetPref(QStringLiteral("escrow_tax"), QString(), QStringLiteral("say \"\"hi\"\""));
+        QVERIFY(prefs->SavePrefs());
+        // Written in key order: the new record goes before "password".
+        QCOMPARE(
+            fileBytes(prefsPath()),
+            fileBytes(fixturePath(fixture))
+                .replace("#RECCNT: 3", "#RECCNT: 4")
+                .replace("0x00000003,",
+                         "0x00000000,0x0008,\"escrow_tax\",\"say \"\"hi\"\"\",\"\",\"\",,,\r\n0x00000003,"));
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("errorlog.txt"))));
+    }
+
+    // A loaded value the table cannot take as it is goes to the error log with the file, line and column.
+    void valueCutOnLoadIsLogged()
+    {
+        QVERIFY(writeBytes(prefsPath(),
+                           prefsHeader(2) + "0x00000001,0x0000,\"escrow_ins\",\"2\",\"\",\"\",0,0,0\r\n"
+                               + "0x00000002,0x0000,\"password\",\"" + QByteArray(205, 'p')
+                               + "\",\"\",\"\",0,0,0\r\n"));
+        auto prefs = load(QString());
+        QCOMPARE(visible(prefs->Records()).last(),
+                 QStringLiteral("password=0x0000:") + QString(200, QLatin1Char('p')));
+        const QByteArray log = fileBytes(m_dir->filePath(QStringLiteral("errorlog.txt")));
+        QVERIFY2(
+            log.contains("Values of " + prefs->fileName().toUtf8()
+                         + " were not loaded as the file holds them:\r\nLine 15, column 4 (PrefsStr1): \""
+                         + QByteArray(60, 'p') + "...\" cut to 200 characters.\r\n"),
+            log.constData());
+    }
+
     void numbersAreWrittenWhole()
     {
         auto prefs = load(QStringLiteral("prefs_number_7_4.cdb"));
@@ -172,6 +236,29 @@ private slots:
         QVERIFY(prefs->SavePrefs());
         QCOMPARE(fileBytes(prefsPath()),
                  prefsHeader(1) + "0x00000001,0x0000,\"currency_symbol\",\"$\",\"\",\"\",7,3,\r\n");
+    }
+
+    // Numbers beyond the single-precision range (1e39, 2^128, -1e41), or no number at all, belong to the
+    // handheld: the table cannot hold them, so they read as unset and go back to the file as they came, also
+    // when the program changes the record's value. Numbers it holds are still written whole.
+    void numbersTheTableCannotHoldGoBackAsLoaded()
+    {
+        const QString fixture = QStringLiteral("prefs_big_numbers.cdb");
+        auto prefs = load(fixture);
+        Recordset &records = prefs->Records();
+        records.moveFirst();
+        records.moveNext();
+        QCOMPARE(records.text(QStringLiteral("PrefsKey")), QStringLiteral("escrow_tax"));
+        QVERIFY(!records.value(QStringLiteral("PrefsNum1")).isValid());
+        prefs->SetPref(QStringLiteral("escrow_tax"), QStringLiteral("3"), QStringLiteral("4"));
+        QVERIFY(prefs->SavePrefs());
+        QCOMPARE(fileBytes(prefsPath()).split('\n'),
+                 fileBytes(fixturePath(fixture))
+                     .replace("7.4,,-3", "7,,-3")
+                     .replace("0x0000,\"escrow_tax\",\"3\"", "0x0004,\"escrow_tax\",\"4\"")
+                     .replace("12,junk,1e6", "12,junk,1000000")
+                     .split('\n'));
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("errorlog.txt"))));
     }
 
     void setPref_data()
@@ -236,11 +323,6 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("doubled quote")
-            << "password"
-            << "pa\"\"ss"
-            << "The PrefsStr1 cannot be saved because it contains two double quotes in a row "
-               "(\"\").";
         QTest::newRow("quote-comma-quote")
             << "currency_symbol"
             << "\",\""

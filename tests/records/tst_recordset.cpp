@@ -1,8 +1,10 @@
 #include "AppError.h"
 #include "Recordset.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -56,6 +58,94 @@ int errorNumberOf(const std::function<void()> &operation)
 }
 
 const QString Deleted = QStringLiteral("STATUS <> '0x0002'");
+
+// A plain model of a table with the columns of makeTable and its cursor, for comparing the table against:
+// records by id (the Name holds "r" and the id), the view worked out afresh whenever it is needed.
+class TableModel
+{
+public:
+    struct Record
+    {
+        QString status;
+        QString key;
+        bool removed = false;
+    };
+    std::vector<Record> records;
+    bool sorted = false; // "Key ASC", else the order of addition
+    bool filtered = false; // Deleted
+    int current = -1; // the id of the current record
+    bool gap = false; // the current record went; following is the record after it
+    int following = -1;
+
+    bool less(int a, int b) const
+    {
+        if (sorted) {
+            const int c = QString::compare(records[a].key, records[b].key, Qt::CaseInsensitive);
+            if (c != 0)
+                return c < 0;
+        }
+        return a < b;
+    }
+    bool visible(int id) const
+    {
+        return !records[id].removed && !(filtered && records[id].status == QLatin1String("0x0002"));
+    }
+    std::vector<int> view() const
+    {
+        std::vector<int> ids;
+        for (int id = 0; id < int(records.size()); ++id) {
+            if (visible(id))
+                ids.push_back(id);
+        }
+        std::stable_sort(ids.begin(), ids.end(), [this](int a, int b) { return less(a, b); });
+        return ids;
+    }
+    // The first record of the view that sorts after id, or -1.
+    int after(int id) const
+    {
+        for (const int other : view()) {
+            if (less(id, other))
+                return other;
+        }
+        return -1;
+    }
+    // id went from the view (deleted, or its values left it): the cursor waits before the one after it.
+    void left(int id)
+    {
+        current = -1;
+        gap = true;
+        following = after(id);
+    }
+    void moveFirst()
+    {
+        const std::vector<int> ids = view();
+        current = ids.empty() ? -1 : ids.front();
+        gap = false;
+    }
+    void moveNext()
+    {
+        if (gap) {
+            current = following;
+        } else {
+            const std::vector<int> ids = view();
+            const auto it = std::find(ids.begin(), ids.end(), current);
+            current = it + 1 == ids.end() ? -1 : *(it + 1);
+        }
+        gap = false;
+    }
+    void find(const QString &key)
+    {
+        if (current < 0 && !gap)
+            return;
+        const std::vector<int> ids = view();
+        auto it
+            = gap ? std::find(ids.begin(), ids.end(), following) : std::find(ids.begin(), ids.end(), current);
+        while (it != ids.end() && records[*it].key != key)
+            ++it;
+        current = it == ids.end() ? -1 : *it;
+        gap = false;
+    }
+};
 
 } // namespace
 
@@ -137,6 +227,29 @@ private slots:
         // The largest value that fits is taken.
         rs->setValue(QStringLiteral("Key"), QString(20, QLatin1Char('k')));
         QCOMPARE(rs->value(QStringLiteral("Key")).toString().size(), 20);
+    }
+
+    // A number column keeps a text it cannot take as a number until the value is set.
+    void numberColumnKeepsATextUntilSet()
+    {
+        auto rs = makeTable();
+        rs->addNew();
+        rs->setValue(QStringLiteral("Name"), QStringLiteral("Lake"));
+        const int number = rs->fieldIndex(QStringLiteral("PrefsNum1"));
+        rs->keepNumberText(number, u"1e39");
+        rs->setValue(QStringLiteral("Key"), QStringLiteral("k"));
+        rs->update();
+        QCOMPARE(rs->keptNumberText(number), QStringView(u"1e39"));
+        QVERIFY(!rs->value(number).isValid());
+        QCOMPARE(rs->text(QStringLiteral("Name")), QStringLiteral("Lake"));
+        rs->setValue(number, QVariant());
+        QVERIFY(rs->keptNumberText(number).isEmpty());
+        rs->keepNumberText(number, u"junk");
+        rs->setValue(number, 2.0f);
+        QVERIFY(rs->keptNumberText(number).isEmpty());
+        QCOMPARE(rs->value(number).toFloat(), 2.0f);
+        QCOMPARE(rs->text(QStringLiteral("Key")), QStringLiteral("k"));
+        QCOMPARE(errorNumberOf([&] { rs->keepNumberText(1, u"x"); }), RecordsetError::NotAllowed);
     }
 
     // A record keeps its texts together: values set in any order, growing or shrinking, stay apart.
@@ -348,6 +461,128 @@ private slots:
         QCOMPARE(walk(*rs), QStringList({"a:1", "b:4"}));
         rs->setFilter(QString());
         QCOMPARE(walk(*rs), QStringList({"a:1", "a:3", "b:4", "b:6"}));
+    }
+
+    // Thousands of random operations, duplicate sweeps among them, against the plain model: the view, its
+    // count and the record the cursor is on agree after every step, also once most of a large view has
+    // been removed or marked deleted in one walk.
+    void randomOperationsMatchAPlainModel()
+    {
+        auto rs = makeTable();
+        TableModel model;
+        QRandomGenerator random(2026);
+        const QStringList keys {"a", "A", "b", "c", "d", "e"};
+        const QStringList statuses {"0x0000", "0x0002", "0x0004", "0x0008"};
+        const int status = 0;
+        const int key = 1;
+        const int name = 2;
+        auto check = [&](int step) {
+            const QByteArray where = "step " + QByteArray::number(step);
+            QCOMPARE(rs->recordCount(), int(model.view().size()));
+            QVERIFY2(rs->eof() == (model.current < 0 && !model.gap), where);
+            if (model.current >= 0)
+                QCOMPARE(rs->text(name), QStringLiteral("r%1").arg(model.current));
+            else
+                QVERIFY2(errorNumberOf([&] { rs->value(name); }) == RecordsetError::NoCurrentRecord, where);
+        };
+        auto setStatus = [&](const QString &value) {
+            rs->setValue(status, value);
+            rs->update();
+            model.records[model.current].status = value;
+            if (!model.visible(model.current))
+                model.left(model.current);
+        };
+        auto remove = [&] {
+            const int id = model.current;
+            rs->deleteRecord();
+            model.records[id].removed = true;
+            model.left(id);
+        };
+        for (int step = 0; step < 6000; ++step) {
+            const int pick = random.bounded(100);
+            const bool onRecord = model.current >= 0;
+            if (pick < 22) {
+                const int id = int(model.records.size());
+                const TableModel::Record record {statuses.at(random.bounded(4)), keys.at(random.bounded(6))};
+                rs->addNew();
+                rs->setValue(status, record.status);
+                rs->setValue(key, record.key);
+                rs->setValue(name, QStringLiteral("r%1").arg(id));
+                rs->update();
+                model.records.push_back(record);
+                model.current = id;
+                model.gap = false;
+                if (!model.visible(id))
+                    model.left(id);
+            } else if (pick < 45) {
+                if (rs->eof())
+                    continue;
+                rs->moveNext();
+                model.moveNext();
+            } else if (pick < 50) {
+                if (rs->recordCount() == 0)
+                    continue;
+                rs->moveFirst();
+                model.moveFirst();
+            } else if (pick < 60 && onRecord) {
+                remove();
+            } else if (pick < 72 && onRecord) {
+                setStatus(statuses.at(random.bounded(4)));
+            } else if (pick < 77 && onRecord) {
+                const QString value = keys.at(random.bounded(6));
+                rs->setValue(key, value);
+                rs->update();
+                model.records[model.current].key = value;
+            } else if (pick < 90) {
+                const QString value = keys.at(random.bounded(6));
+                rs->find(QStringLiteral("Key = '%1'").arg(value));
+                model.find(value);
+            } else if (pick < 94) {
+                model.filtered = !model.filtered;
+                rs->setFilter(model.filtered ? Deleted : QString());
+                model.moveFirst();
+            } else if (pick < 97) {
+                model.sorted = !model.sorted;
+                rs->setSort(model.sorted ? QStringLiteral("Key ASC") : QString());
+                if (model.current < 0)
+                    model.moveFirst();
+            } else if (pick < 98) {
+                // The start-up sweep: every record after the first with its key goes.
+                if (rs->recordCount() == 0)
+                    continue;
+                QString previous;
+                bool first = true;
+                for (rs->moveFirst(), model.moveFirst(); !rs->eof(); rs->moveNext(), model.moveNext()) {
+                    check(step);
+                    if (QTest::currentTestFailed())
+                        return;
+                    const QString current = rs->text(key);
+                    if (!first && current == previous) {
+                        if (rs->text(status) == QLatin1String("0x0008"))
+                            remove();
+                        else
+                            setStatus(QStringLiteral("0x0002"));
+                    }
+                    previous = current;
+                    first = false;
+                }
+            } else {
+                QStringList seen;
+                QStringList expected;
+                if (rs->recordCount() > 0) {
+                    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+                        seen.append(rs->text(name));
+                }
+                for (const int id : model.view())
+                    expected.append(QStringLiteral("r%1").arg(id));
+                QCOMPARE(seen, expected);
+                model.current = -1;
+                model.gap = false;
+            }
+            check(step);
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     void deletingTheLastRecordEndsTheWalk()
