@@ -5,6 +5,7 @@
 
 #include "DataSource1.h"
 #include "DataSourcePrefs1.h"
+#include "LoanBook.h"
 #include "FieldDefs.h"
 #include "MakeKey.h"
 #include "ProgramValues.h"
@@ -203,6 +204,9 @@ public:
         QFile loans(dir.filePath(DataSource1::FileName));
         if (!loans.open(QIODevice::WriteOnly) || loans.write(text) != text.size())
             qFatal("the damaged loan file was not written");
+        QFile prefs(dir.filePath(DataSourcePrefs1::FileName));
+        if (!prefs.open(QIODevice::WriteOnly) || prefs.write("#CDBID: ZELK\r\n#FLDCNT: 7\r\n") < 0)
+            qFatal("the preferences file was not written");
     }
 
     QTemporaryDir dir;
@@ -214,37 +218,6 @@ DamagedFolder &damagedFolder()
 {
     static DamagedFolder folder(DamagedLines);
     return folder;
-}
-
-// The duplicate sweep as start-up runs it: the view without deleted records, sorted by key; every record
-// after the first with its key is removed, one the handheld never had at once, any other marked deleted so
-// that it leaves the view. Returns the number of records removed or marked.
-int killDupes(Recordset &table)
-{
-    table.setFilter(ListFilter);
-    table.setSort(QStringLiteral("Key ASC"));
-    const int status = table.fieldIndex(QStringLiteral("STATUS"));
-    const int key = table.fieldIndex(QStringLiteral("Key"));
-    int removed = 0;
-    QString previous;
-    bool first = true;
-    if (table.recordCount() == 0)
-        return removed;
-    for (table.moveFirst(); !table.eof(); table.moveNext()) {
-        const QString current = table.text(key);
-        if (!first && current == previous) {
-            if (table.textView(status) == SyncStatus::StatusAdded) {
-                table.deleteRecord();
-            } else {
-                table.setValue(status, SyncStatus::StatusDeleted);
-                table.update();
-            }
-            ++removed;
-        }
-        previous = current;
-        first = false;
-    }
-    return removed;
 }
 
 // Start-up's part: the loan table created from the damaged file.
@@ -263,22 +236,22 @@ void BM_LoadDamagedFile(benchmark::State &state)
 }
 BENCHMARK(BM_LoadDamagedFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The sweep alone, on a freshly loaded table each time: 100,000 keys four times over and 100,000 records
-// without a key leave 100,000 visible records.
+// The sweep alone (the loan book's, as start-up runs it), on a freshly loaded book each time: 100,000 keys
+// four times over and 100,000 records without a key leave 100,000 visible records.
 void BM_KillDupes(benchmark::State &state)
 {
     DamagedFolder &folder = damagedFolder();
     for (auto _ : state) {
         state.PauseTiming();
-        auto table = std::make_unique<DataSource1>(folder.program, folder.fieldDefs);
+        auto book = std::make_unique<LoanBook>(folder.program);
+        book->load();
         state.ResumeTiming();
-        const int removed = killDupes(table->Records());
-        benchmark::DoNotOptimize(removed);
+        book->KillDupes();
         state.PauseTiming();
         const int kept = (DamagedLines - DamagedLines / 5) / 4 + 1; // one per key, and one without a key
-        if (removed != DamagedLines - kept || table->Records().recordCount() != kept)
+        if (book->loans().recordCount() != kept)
             state.SkipWithError("the sweep did not leave one record per key");
-        table.reset();
+        book.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * DamagedLines);
