@@ -402,6 +402,28 @@ private slots:
         QCOMPARE(area["txtDown"], "");
         QCOMPARE(window.saved["cboDown"], "%");
     }
+
+    // A percentage of no sales price cannot become dollars: refused, and the amount stays as it was.
+    void percentWithoutAPriceStaysAPercentage()
+    {
+        CalculatorArea area;
+        ScriptedUserServices ui;
+        FakeTracking window;
+        window.saved["cboDown"] = "%";
+        area.type("cboDown", "%");
+        area.type("txtDown", "20.00");
+        area.type("cboDown", "$");
+        ui.expectMessage("The amount down cannot be shown in dollars without a sales price. Please enter the "
+                         "sales price first.",
+                         "Quandrivol Zuza", MsgButtons::OK, MsgIcon::None);
+        cboDown_Change(*window.editor(area.fields), area.terms, ui);
+        QCOMPARE(area["cboDown"], "%");
+        QCOMPARE(area["txtDown"], "20.00");
+        QCOMPARE(window.saved["cboDown"], "%");
+        QVERIFY(window.modes.isEmpty());
+        QString why;
+        QVERIFY2(ui.allConsumed(&why), qPrintable(why));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_LoanSolvers)

@@ -181,6 +181,16 @@ private slots:
         QCOMPARE(book->UniqueName("HOUSE"), "HOUSE #3");
     }
 
+    // A numbered name still fits the Name column: the name is shortened to make room for its number.
+    void uniqueNameFitsTheNameColumn()
+    {
+        const QByteArray fifty(50, 'n');
+        auto book = open(loanLine("0x00000001", "0x0000", fifty.constData(), fifty.constData()));
+        const QString unique = book->UniqueName(QString::fromLatin1(fifty));
+        QCOMPARE(unique, QString(47, QLatin1Char('n')) + QStringLiteral(" #2"));
+        QCOMPARE(book->saveRecord(edit(unique)).refusal, QString());
+    }
+
     // A preference is read without moving the table's cursor; a deleted one does not count.
     void preferenceLookupLeavesTheCursor()
     {
