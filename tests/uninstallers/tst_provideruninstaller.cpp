@@ -171,6 +171,22 @@ private slots:
         QVERIFY(!m_rig->keyExists(CU, kVendor + "\\ApplicationZELK"));
     }
 
+    // Keys that stay are not reported as removed; the steps that can be done are done.
+    void keyThatCannotBeDeletedIsReported()
+    {
+        seedProvider("ZELK");
+        m_rig->setText(CU, partnerObject("P1", "ZELK_ZELK"), "Kept", "no");
+        const QString machine = m_rig->dir.filePath("registry/" + FileRegistry::fileName(LM));
+        QVERIFY(QFile::setPermissions(machine, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray lm = m_rig->registryFile(LM);
+        m_rig->ui.expectMessage("Unable to remove the ZELK ActiveSync provider registry keys", kCaption,
+                                MsgButtons::OK, MsgIcon::Critical);
+        QCOMPARE(run({"-silent"}), ExitCode::Failed);
+        QCOMPARE(m_rig->registryFile(LM), lm);
+        QVERIFY(!m_rig->keyExists(CU, kVendor + "\\ApplicationZELK"));
+        QVERIFY(!m_rig->keyExists(CU, partnerObject("P1", "ZELK_ZELK")));
+    }
+
     void invalidCreatorIdChangesNothing()
     {
         seedProvider("ZELK");

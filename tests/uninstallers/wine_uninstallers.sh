@@ -31,7 +31,7 @@ unset DISPLAY WAYLAND_DISPLAY
 
 wine reg query 'HKCU\Software' >/dev/null 2>&1 # makes the prefix on the first run
 # One wine server for the rest of the run; ended, for this prefix only, on the way out.
-wineserver -p
+wineserver -p5 # lingers 5 s after the last program, should the trap never run
 trap 'wineserver -k 2>/dev/null' EXIT
 echo "Wine prefix ready after $(($(date +%s) - start)) s"
 
