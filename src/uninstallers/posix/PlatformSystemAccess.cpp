@@ -1,0 +1,131 @@
+#include "PlatformSystemAccess.h"
+
+#include "FileSystem.h"
+#include "PeVersion.h"
+#include "Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace uninstallers {
+
+namespace {
+
+platform::RegRoot toRoot(Root root)
+{
+    return root == Root::CurrentUser ? platform::RegRoot::CurrentUser : platform::RegRoot::LocalMachine;
+}
+
+QString q(const std::wstring &text)
+{
+    return QString::fromStdWString(text);
+}
+
+// The local path of a Windows-style path; a missing last part is looked up without regard to case.
+QString resolveFile(const std::wstring &path)
+{
+    const QString local = platform::toLocalPath(q(path));
+    const QFileInfo info(local);
+    if (info.exists() || info.isSymLink())
+        return local;
+    const QDir folder = info.dir();
+    const QStringList entries
+        = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    }
+    return local;
+}
+
+} // namespace
+
+long PlatformSystemAccess::openKey(Root root, const std::wstring &path, bool fullAccess)
+{
+    return m_registry.openKey(toRoot(root), q(path),
+                              fullAccess ? platform::RegAccess::Full : platform::RegAccess::Read);
+}
+
+long PlatformSystemAccess::createKey(Root root, const std::wstring &path)
+{
+    return m_registry.createKey(toRoot(root), q(path));
+}
+
+long PlatformSystemAccess::deleteKey(Root root, const std::wstring &path)
+{
+    return m_registry.deleteKeyTree(toRoot(root), q(path));
+}
+
+long PlatformSystemAccess::enumSubkey(Root root, const std::wstring &path, unsigned index, std::wstring *name)
+{
+    QString subkey;
+    const long result = m_registry.enumSubkey(toRoot(root), q(path), int(index), &subkey);
+    if (result == Result::Success)
+        *name = subkey.toStdWString();
+    return result;
+}
+
+long PlatformSystemAccess::readText(Root root, const std::wstring &path, const std::wstring &name,
+                                    std::size_t bufferChars, std::wstring *text)
+{
+    platform::RegValue value;
+    const long result = m_registry.queryValue(toRoot(root), q(path), q(name), &value);
+    if (result != Result::Success)
+        return result;
+    if (value.type != platform::RegType::Sz)
+        return Result::UnsupportedType;
+    // Up to the first NUL, as a C string buffer would hold it.
+    QString stored = value.text();
+    stored.truncate(stored.indexOf(QChar(0)) < 0 ? stored.size() : stored.indexOf(QChar(0)));
+    if (bufferChars != 0 && std::size_t(stored.size()) + 1 > bufferChars)
+        return Result::MoreData;
+    *text = stored.toStdWString();
+    return Result::Success;
+}
+
+long PlatformSystemAccess::readNumber(Root root, const std::wstring &path, const std::wstring &name,
+                                      std::uint32_t *number)
+{
+    platform::RegValue value;
+    const long result = m_registry.queryValue(toRoot(root), q(path), q(name), &value);
+    if (result != Result::Success)
+        return result;
+    if (value.type != platform::RegType::Dword || value.data.size() != 4)
+        return Result::UnsupportedType;
+    *number = value.dword();
+    return Result::Success;
+}
+
+long PlatformSystemAccess::writeText(Root root, const std::wstring &path, const std::wstring &name,
+                                     const std::wstring &text)
+{
+    return m_registry.setValue(toRoot(root), q(path), q(name), platform::RegValue::fromString(q(text)));
+}
+
+long PlatformSystemAccess::writeNumber(Root root, const std::wstring &path, const std::wstring &name,
+                                       std::uint32_t number)
+{
+    return m_registry.setValue(toRoot(root), q(path), q(name), platform::RegValue::fromDword(number));
+}
+
+long PlatformSystemAccess::deleteFile(const std::wstring &path)
+{
+    return platform::deleteFile(resolveFile(path));
+}
+
+bool PlatformSystemAccess::productVersion(const std::wstring &path, FileVersion *version)
+{
+    QFile file(resolveFile(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const auto resource = readVersionResource(std::span<const unsigned char>(
+        reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size()));
+    if (!resource)
+        return false;
+    *version = resource->productVersion;
+    return true;
+}
+
+} // namespace uninstallers
