@@ -214,6 +214,19 @@ void Main::showRecordCount(int count)
     m_status->setText(1, QStringLiteral("Records Listed: ") + QString::number(count));
 }
 
+void Main::Timer1_Timer()
+{
+    const bool running = m_windowFinder.exists(QStringLiteral("Hotsync Progress"));
+    // A synchronization the person chose to stay open for is not asked about again while it runs.
+    if (!running)
+        m_hotsyncDeclined = false;
+    if (running && !m_hotsyncDeclined) {
+        m_hotsyncDetected = true;
+        m_hotsyncTimer.stop();
+        close();
+    }
+}
+
 void Main::limitNote()
 {
     // Counted as stored: a line break is CR LF. What was just typed or pasted stands before the cursor.

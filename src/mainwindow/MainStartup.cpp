@@ -130,19 +130,6 @@ bool Main::Form_Load()
     return true;
 }
 
-void Main::Timer1_Timer()
-{
-    const bool running = m_windowFinder.exists(QStringLiteral("Hotsync Progress"));
-    // A synchronization the person chose to stay open for is not asked about again while it runs.
-    if (!running)
-        m_hotsyncDeclined = false;
-    if (running && !m_hotsyncDeclined) {
-        m_hotsyncDetected = true;
-        m_hotsyncTimer.stop();
-        close();
-    }
-}
-
 void Main::saveBeforeQuit(bool last)
 {
     if (!m_savePending || m_program.RestoreDone || m_program.RetrieveDone)

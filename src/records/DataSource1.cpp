@@ -1,19 +1,24 @@
 #include "DataSource1.h"
 
 #include "AppError.h"
-#include "ErrorReport.h"
 #include "CdbFormat.h"
 #include "CdbTable.h"
 #include "DataSourcePrefs1.h"
+#include "ErrorReport.h"
 #include "FieldDefs.h"
 #include "FileSystem.h"
 #include "ProgramValues.h"
 
 #include <vector>
 
+QString DataSource1::pathIn(const ProgramValues &program)
+{
+    return program.DataPath + FileName;
+}
+
 DataSource1::DataSource1(ProgramValues &program, const FieldDefs &fieldDefs)
     : m_program(program)
-    , m_fileName(program.DataPath + FileName)
+    , m_fileName(pathIn(program))
 {
     try {
         if (fieldDefs.count() <= 0)

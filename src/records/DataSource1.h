@@ -17,6 +17,8 @@ struct ProgramValues;
 class DataSource1
 {
 public:
+    // The file's full path as the program names it: DataPath + FileName.
+    static QString pathIn(const ProgramValues &program);
     static inline const QString FileName = QStringLiteral("QuandrivolDB.cdb");
 
     // Builds the table from fieldDefs (BuildFieldDefs must have run) and loads DataPath + FileName. A failure

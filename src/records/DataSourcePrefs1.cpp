@@ -1,10 +1,10 @@
 #include "DataSourcePrefs1.h"
 
 #include "AppError.h"
-#include "ErrorReport.h"
 #include "AtomicFile.h"
 #include "CdbFormat.h"
 #include "CdbTable.h"
+#include "ErrorReport.h"
 #include "FileSystem.h"
 #include "ProgramValues.h"
 #include "SyncStatus.h"
@@ -17,9 +17,14 @@ enum Column { RecId, Status, PrefsKey, PrefsStr1, PrefsStr2, PrefsStr3, PrefsNum
 
 } // namespace
 
+QString DataSourcePrefs1::pathIn(const ProgramValues &program)
+{
+    return program.DataPath + FileName;
+}
+
 DataSourcePrefs1::DataSourcePrefs1(ProgramValues &program)
     : m_program(program)
-    , m_fileName(program.DataPath + FileName)
+    , m_fileName(pathIn(program))
 {
     try {
         using Type = Recordset::FieldType;

@@ -15,10 +15,12 @@ struct ProgramValues;
 class DataSourcePrefs1
 {
 public:
+    // The file's full path as the program names it: DataPath + FileName.
+    static QString pathIn(const ProgramValues &program);
     static inline const QString FileName = QStringLiteral("QuandrivolPrefs.cdb");
 
-    // Builds the table and loads DataPath + FileName. A failure throws the ContextError to report ("loading data
-    // source prefs"): the caller then ends the program at once, without saving.
+    // Builds the table and loads DataPath + FileName. A failure throws the ContextError to report ("loading
+    // data source prefs"): the caller then ends the program at once, without saving.
     explicit DataSourcePrefs1(ProgramValues &program);
 
     Recordset &Records() { return m_records; }

@@ -116,8 +116,8 @@ Recordset &LoanBook::prefs()
 
 void LoanBook::load()
 {
-    m_loanFile = m_program.DataPath + DataSource1::FileName;
-    m_prefsFile = m_program.DataPath + DataSourcePrefs1::FileName;
+    m_loanFile = DataSource1::pathIn(m_program);
+    m_prefsFile = DataSourcePrefs1::pathIn(m_program);
     m_loans.reset();
     m_prefs.reset();
 
