@@ -15,17 +15,6 @@
 
 #include <cmath>
 
-namespace {
-
-// Solve and window buttons keep their size and move with the fields; the record buttons only move down.
-bool buttonMovesSideways(const QString &caption)
-{
-    return caption.isEmpty() || caption == QLatin1String("=") || caption == QLatin1String("&Amortize...")
-        || caption == QLatin1String("Additional &Inputs...");
-}
-
-} // namespace
-
 void ProportionalLayout::record(QWidget *area, const QList<QWidget *> &controls)
 {
     // Before the window is first shown the central area has not been given its size yet.
@@ -63,9 +52,10 @@ void ProportionalLayout::apply(QWidget *area) const
             next = QRect(left, top, width, g.height());
         } else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QLabel *>(w)) {
             next = QRect(left, top, g.width(), g.height());
-        } else if (auto *button = qobject_cast<QPushButton *>(w)) {
-            next = buttonMovesSideways(button->text()) ? QRect(left, top, g.width(), g.height())
-                                                       : QRect(g.x(), top, g.width(), g.height());
+        } else if (qobject_cast<QPushButton *>(w)) {
+            // Buttons keep their size and move with the fields. The record buttons too: kept at their left
+            // edge, the growing list and note would slide under them.
+            next = QRect(left, top, g.width(), g.height());
         }
         w->setGeometry(next);
     }

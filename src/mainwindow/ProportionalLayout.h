@@ -8,8 +8,8 @@ class QWidget;
 
 // The main window's proportional layout: each control's start-up geometry is kept with the inner size it
 // was taken at, and a resize scales it by its kind (text areas, lists and frames in all four values, single
-// line boxes and lists in position and width, check boxes and labels in position, the calculator's buttons
-// in position and the record buttons down only). Below 9000 by 6000 twips nothing moves.
+// line boxes and lists in position and width, check boxes, labels and buttons in position). Below 9000 by
+// 6000 twips nothing moves.
 class ProportionalLayout
 {
 public:

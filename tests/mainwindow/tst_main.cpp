@@ -458,9 +458,8 @@ private slots:
             price->geometry(),
             QRect(priceDesign.x() * 2, priceDesign.y() * 2, priceDesign.width() * 2, priceDesign.height()));
         QCOMPARE(note->geometry(), QRect(noteDesign.topLeft() * 2, noteDesign.size() * 2));
-        // A record button only moves down.
-        QCOMPARE(save->geometry(),
-                 QRect(newDesign.x(), newDesign.y() * 2, newDesign.width(), newDesign.height()));
+        // A record button moves with its neighbours and keeps its size.
+        QCOMPARE(save->geometry(), QRect(newDesign.topLeft() * 2, newDesign.size()));
 
         // Back to the design size: everything is where it started.
         f->main->resize(design + frame);

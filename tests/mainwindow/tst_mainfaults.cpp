@@ -315,6 +315,34 @@ private slots:
                  QStringList());
         f->main.reset();
     }
+
+    // No control slides over another at any size the layout allows.
+    void enlargingOverlapsNothing()
+    {
+        startWithHouse();
+        const QSize design = f->main->designSize();
+        const QSize frame = f->main->size() - f->main->centralWidget()->size();
+        const QList<QSizeF> factors = {{1, 1}, {1.5, 1.5}, {2, 2}, {3, 1}, {1, 2.5}, {2.7, 1.3}};
+        for (const QSizeF &factor : factors) {
+            f->main->resize(
+                QSize(int(design.width() * factor.width()), int(design.height() * factor.height())) + frame);
+            QList<QWidget *> shown;
+            for (QWidget *w :
+                 f->main->centralWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (w->isVisible())
+                    shown << w;
+            }
+            for (int i = 0; i < shown.size(); ++i) {
+                for (int j = i + 1; j < shown.size(); ++j) {
+                    QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
+                             qPrintable(QStringLiteral("%1 and %2 overlap at %3 x %4")
+                                            .arg(shown[i]->objectName(), shown[j]->objectName())
+                                            .arg(factor.width())
+                                            .arg(factor.height())));
+                }
+            }
+        }
+    }
 };
 
 QTEST_MAIN(tst_MainFaults)
