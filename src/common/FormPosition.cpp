@@ -31,10 +31,13 @@ void SaveFormPosition(ProgramValues &program, QWidget *window)
     const double twips = twipsPerPixel(window);
     const QRect g = window->geometry();
     const auto text = [twips](int pixels) { return QString::number(std::lround(pixels * twips)); };
-    WriteIni(program, FormSection, QStringLiteral("Left"), text(g.x()), program.IniPath);
-    WriteIni(program, FormSection, QStringLiteral("Top"), text(g.y()), program.IniPath);
-    WriteIni(program, FormSection, QStringLiteral("Width"), text(g.width()), program.IniPath);
-    WriteIni(program, FormSection, QStringLiteral("Height"), text(g.height()), program.IniPath);
+    // One failure is told once: a settings file that cannot take the left edge takes nothing else.
+    const std::pair<const char *, int> values[]
+        = {{"Left", g.x()}, {"Top", g.y()}, {"Width", g.width()}, {"Height", g.height()}};
+    for (const auto &[key, pixels] : values) {
+        if (WriteIni(program, FormSection, QLatin1String(key), text(pixels), program.IniPath) != 1)
+            return;
+    }
 }
 
 void RestoreFormPosition(ProgramValues &program, QWidget *window)

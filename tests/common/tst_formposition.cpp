@@ -65,6 +65,19 @@ private slots:
         QCOMPARE(other.geometry(), window.geometry());
     }
 
+    // A settings file that cannot be written is told once, not once per value.
+    void unwritableSettingsAreToldOnce()
+    {
+        m_program.IniPath = m_dir.filePath(QStringLiteral("missing folder/quandrivolplus.ini"));
+        QWidget window;
+        window.setGeometry(100, 80, 640, 420);
+        m_ui->expectMessage(QStringLiteral("An error occurred while writing to the ini file."),
+                            QStringLiteral("Quandrivol Zuza"), platform::MsgButtons::OK,
+                            platform::MsgIcon::None);
+        SaveFormPosition(m_program, &window);
+        QCOMPARE(m_ui->shown.size(), 1);
+    }
+
     void minimizedWindowLeavesTheStoredPosition()
     {
         store("1500", "1200", "9000", "6000");

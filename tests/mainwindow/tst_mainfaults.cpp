@@ -149,6 +149,29 @@ private slots:
         QVERIFY(f->ui.shown.last().defaultButton == MsgDefault::Second);
     }
 
+    // A settings file that cannot take the window's position is told once, and the close still reaches the
+    // data files' own question.
+    void closeReachesTheDataQuestionAfterASettingsError()
+    {
+        startWithHouse();
+        f->type("txtPrice", "400.00");
+        f->click("cmdNewSave");
+        f->program.IniPath = f->dir.path() + QStringLiteral("/missing folder/quandrivolplus.ini");
+        FileSizeLimit limit(300);
+        QVERIFY(limit.isActive());
+        f->ui.expectMessage("An error occurred while writing to the ini file.", "Quandrivol Zuza",
+                            MsgButtons::OK, MsgIcon::None);
+        f->ui.expectMessage(closeAnyway(), "Quandrivol Zuza", MsgButtons::YesNo, MsgIcon::Exclamation,
+                            MsgAnswer::No);
+        QVERIFY(!f->close());
+        QVERIFY(f->main->isVisible());
+        f->ui.expectMessage("An error occurred while writing to the ini file.", "Quandrivol Zuza",
+                            MsgButtons::OK, MsgIcon::None);
+        f->ui.expectMessage(closeAnyway(), "Quandrivol Zuza", MsgButtons::YesNo, MsgIcon::Exclamation,
+                            MsgAnswer::Yes);
+        QVERIFY(f->close());
+    }
+
     // A HotSync close that cannot save: No keeps the program open, says so, and is not asked again while
     // that synchronization runs; Yes closes without claiming the data was saved.
     void hotsyncCloseTellsTheTruth()
