@@ -10,6 +10,7 @@
 #include "LoanSolvers.h"
 #include "MainEditor.h"
 #include "NullableDateEdit.h"
+#include "RecordText.h"
 #include "Recordset.h"
 #include "Settings.h"
 #include "SingleInstance.h"
@@ -165,6 +166,10 @@ void Main::connectHandlers()
     connect(ui->mnuDuplicate, &QAction::triggered, this, &Main::cmdDupe_Click);
     connect(ui->mnuSaveAll, &QAction::triggered, this, &Main::mnuSaveAll_Click);
     connect(ui->mnuSelectAll, &QAction::triggered, this, &Main::mnuSelectAll_Click);
+    connect(ui->mnuCopy, &QAction::triggered, this, [this] {
+        FeatureContext features = context();
+        mnuCopy_Click(features);
+    });
     connect(ui->mnuExit, &QAction::triggered, this, &QWidget::close);
 }
 

@@ -305,6 +305,11 @@ void LoanBook::keepUnreadable(const QString &fileName)
             + QStringLiteral(" before anything rewrites it. What could be read of it is shown as records.");
 }
 
+bool LoanBook::moveTo(const QString &key)
+{
+    return !key.isEmpty() && findFirst(loans(), keyCriterion("=", key));
+}
+
 bool LoanBook::deleteByKey(const QString &key)
 {
     Recordset &table = loans();

@@ -84,6 +84,9 @@ public:
     // rule and saved as a new record with its old identity. A value the record or its file cannot hold is
     // refused before anything changes (SaveOutcome::refusal). The filter is kept.
     SaveOutcome saveRecord(const RecordEdit &edit);
+    // Makes the visible record with this key the loan table's current record; false when there is none (an
+    // empty key names no record).
+    bool moveTo(const QString &key);
     // Removes the visible record with this key by the synchronization rule; false when there is none.
     bool deleteByKey(const QString &key);
     // Removes the loan table's current record as the synchronization needs it: one the handheld never had
