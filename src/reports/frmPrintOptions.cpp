@@ -1,0 +1,147 @@
+#include "frmPrintOptions.h"
+#include "ui_frmPrintOptions.h"
+
+#include "AppError.h"
+#include "EditorFields.h"
+#include "ErrorReport.h"
+#include "FeatureContext.h"
+#include "LoanBook.h"
+#include "NumberRules.h"
+#include "ProgramValues.h"
+#include "Settings.h"
+
+#include <QButtonGroup>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A stored choice, read by the leading-number rule and kept to 16 bits.
+int storedChoice(ProgramValues &program, const char *key, const char *fallback)
+{
+    const double value = ReadNumber(ReadIni(program, QStringLiteral("Main"), QLatin1String(key),
+                                            QLatin1String(fallback), program.IniPath));
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= std::numeric_limits<qint16>::min() && rounded <= std::numeric_limits<qint16>::max()))
+        throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
+    return int(rounded);
+}
+
+// The option of that index; a stored index no option has is a failure.
+QRadioButton *option(QRadioButton *first, QRadioButton *second, int index)
+{
+    if (index != 0 && index != 1)
+        throw AppError(ErrorNumber::SubscriptOutOfRange,
+                       QStringLiteral("Control array element '%1' doesn't exist").arg(index));
+    return index == 0 ? first : second;
+}
+
+QString zeroOrOne(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+frmPrintOptions::frmPrintOptions(FeatureContext &context, PreviewOpener openPreview, QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::frmPrintOptions>())
+    , m_context(context)
+    , m_openPreview(std::move(openPreview))
+{
+    ui->setupUi(this);
+    ProgramValues &program = context.program;
+    ui->optRecords1->setText(QStringLiteral("Print ")
+                             + QString::number(context.selection.selectedKeys().size())
+                             + QStringLiteral(" Selected Records"));
+    connect(ui->optRecords0, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optRecords_Click(0);
+    });
+    connect(ui->optRecords1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optRecords_Click(1);
+    });
+    connect(ui->optFormat0, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optFormat_Click(0);
+    });
+    connect(ui->optFormat1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optFormat_Click(1);
+    });
+    connect(ui->chkNewPage, &QCheckBox::toggled, this,
+            [this](bool on) { m_context.program.PrintNewPage = on; });
+    // The two frames hold one choice each, though the format's options share their frame with the check box.
+    auto *records = new QButtonGroup(this);
+    records->addButton(ui->optRecords0);
+    records->addButton(ui->optRecords1);
+    auto *format = new QButtonGroup(this);
+    format->addButton(ui->optFormat0);
+    format->addButton(ui->optFormat1);
+
+    ui->chkNewPage->setChecked(storedChoice(program, "PrintNewPage", "0") != 0);
+    program.PrintNewPage = ui->chkNewPage->isChecked();
+    const int range = storedChoice(program, "PrintRange", "0");
+    option(ui->optRecords0, ui->optRecords1, range)->setChecked(true);
+    optRecords_Click(range);
+    const int kind = storedChoice(program, "PrintFormat", "1");
+    option(ui->optFormat0, ui->optFormat1, kind)->setChecked(true);
+    optFormat_Click(kind);
+
+    connect(ui->cmdPrint, &QPushButton::clicked, this, &frmPrintOptions::cmdPrint_Click);
+    connect(ui->Command1, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+frmPrintOptions::~frmPrintOptions() = default;
+
+void frmPrintOptions::optRecords_Click(int index)
+{
+    m_context.program.PrintRange = index;
+}
+
+void frmPrintOptions::optFormat_Click(int index)
+{
+    m_context.program.PrintFormat = index;
+    // The list report has no page break per record; the box keeps its state.
+    ui->chkNewPage->setEnabled(index != 1);
+}
+
+void frmPrintOptions::cmdPrint_Click()
+{
+    ProgramValues &program = m_context.program;
+    WriteIni(program, QStringLiteral("Main"), QStringLiteral("PrintRange"),
+             zeroOrOne(ui->optRecords1->isChecked()), program.IniPath);
+    WriteIni(program, QStringLiteral("Main"), QStringLiteral("PrintFormat"),
+             zeroOrOne(ui->optFormat1->isChecked()), program.IniPath);
+    WriteIni(program, QStringLiteral("Main"), QStringLiteral("PrintNewPage"),
+             zeroOrOne(ui->chkNewPage->isChecked()), program.IniPath);
+    if (ui->optFormat1->isChecked()) {
+        std::unique_ptr<frmPrintCols> columns;
+        try {
+            columns
+                = std::make_unique<frmPrintCols>(program, m_context.book.fieldDefs(), m_openPreview, this);
+        } catch (...) {
+            ShowError(program, QStringLiteral("loading the Select Columns Dialog"), AppError::current());
+        }
+        if (columns)
+            columns->exec();
+    } else if (m_openPreview) {
+        m_openPreview(this, nullptr);
+    }
+    accept();
+}
+
+void mnuPrint_Click(FeatureContext &context, const PreviewOpener &openPreview)
+{
+    try {
+        {
+            frmPrintOptions dialog(context, openPreview, context.window);
+            dialog.exec();
+        }
+        context.editor.changeMode(QStringLiteral("Clear"));
+    } catch (...) {
+        ShowError(context.program, QStringLiteral("printing"), AppError::current());
+    }
+}

@@ -1,0 +1,228 @@
+// "&Print...": the print options and the column choice through the real dialogs, with a preview that records
+// what it was given.
+#include "../calculator/FakeLoanFields.h"
+#include "AmortSchedule.h"
+#include "FeatureContext.h"
+#include "FieldChooser.h"
+#include "LoanBook.h"
+#include "ProgramValues.h"
+#include "ScriptedUserServices.h"
+#include "Settings.h"
+#include "frmPrintOptions.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <optional>
+
+using namespace platform;
+
+namespace {
+
+// Runs act on the modal dialog of type T once it is open; fails when another window is the modal one.
+template<typename T> void whenModal(const std::function<void(T *)> &act, int delay = 0)
+{
+    QTimer::singleShot(delay, [act] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                open->reject();
+            QFAIL("the expected dialog is not the active modal window");
+        }
+        act(dialog);
+    });
+}
+
+template<typename T> T *child(QWidget *parent, const char *name)
+{
+    return parent->findChild<T *>(QLatin1String(name));
+}
+
+class FakeSelection : public RecordSelection
+{
+public:
+    QStringList keys;
+    QStringList selectedKeys() const override { return keys; }
+    QString currentKey() const override { return keys.value(0); }
+    void showRecords() override { }
+};
+
+} // namespace
+
+class tst_PrintOptions : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ScriptedUserServices m_ui;
+    ProgramValues m_program;
+    std::unique_ptr<LoanBook> m_book;
+    FakeLoanFields m_fields;
+    FakeTracking m_tracking;
+    std::unique_ptr<EditorFields> m_editor;
+    FakeSelection m_selection;
+    LoanTerms m_terms;
+    AmortRow m_row;
+    std::unique_ptr<FeatureContext> m_context;
+
+    // What the preview was opened with; columns only for the list report.
+    int m_previews = 0;
+    std::optional<ListColumns> m_columns;
+
+    QString ini(const char *key) { return ReadIni(m_program, "Main", key, "<none>", m_program.IniPath); }
+    void print()
+    {
+        mnuPrint_Click(*m_context, [this](QWidget *, const ListColumns *columns) {
+            ++m_previews;
+            if (columns)
+                m_columns = *columns;
+        });
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_program = ProgramValues();
+        m_program.DataPath = m_dir->path() + QLatin1Char('/');
+        m_program.IniPath = m_program.DataPath + QStringLiteral("quandrivolplus.ini");
+        m_program.ui = &m_ui;
+        for (const char *name : {"QuandrivolDB.cdb", "QuandrivolPrefs.cdb"}) {
+            QFile file(m_program.DataPath + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        m_book = std::make_unique<LoanBook>(m_program);
+        m_book->load();
+        m_tracking = FakeTracking();
+        m_editor = m_tracking.editor(m_fields);
+        m_selection.keys = {"a", "b", "c"};
+        m_context = std::make_unique<FeatureContext>(
+            FeatureContext {m_program, *m_book, *m_editor, m_selection, m_terms, m_row, nullptr});
+        m_previews = 0;
+        m_columns.reset();
+    }
+    void cleanup()
+    {
+        QString why;
+        QVERIFY2(m_ui.allConsumed(&why), qPrintable(why));
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    // Without settings: all records, the list report, no new page (and the box disabled); the count of the
+    // selected records in the second option. Cancel writes nothing.
+    void defaultsAndCancel()
+    {
+        whenModal<frmPrintOptions>([](frmPrintOptions *dialog) {
+            QVERIFY(child<QRadioButton>(dialog, "optRecords0")->isChecked());
+            QCOMPARE(child<QRadioButton>(dialog, "optRecords1")->text(),
+                     QStringLiteral("Print 3 Selected Records"));
+            QVERIFY(child<QRadioButton>(dialog, "optFormat1")->isChecked());
+            QVERIFY(!child<QCheckBox>(dialog, "chkNewPage")->isChecked());
+            QVERIFY(!child<QCheckBox>(dialog, "chkNewPage")->isEnabled());
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Print Options"));
+            QTest::mouseClick(child<QPushButton>(dialog, "Command1"), Qt::LeftButton);
+        });
+        print();
+        QCOMPARE(m_previews, 0);
+        QCOMPARE(ini("PrintRange"), QStringLiteral("<none>"));
+        QCOMPARE(m_tracking.modes, QStringList {"Clear"});
+        QCOMPARE(m_program.PrintFormat, 1);
+    }
+
+    // The detailed report of the selected records on new pages: kept in the settings, then the preview.
+    void detailedReport()
+    {
+        whenModal<frmPrintOptions>([](frmPrintOptions *dialog) {
+            child<QRadioButton>(dialog, "optRecords1")->click();
+            child<QRadioButton>(dialog, "optFormat0")->click();
+            QVERIFY(child<QCheckBox>(dialog, "chkNewPage")->isEnabled());
+            child<QCheckBox>(dialog, "chkNewPage")->click();
+            QTest::mouseClick(child<QPushButton>(dialog, "cmdPrint"), Qt::LeftButton);
+        });
+        print();
+        QCOMPARE(m_previews, 1);
+        QVERIFY(!m_columns);
+        QCOMPARE(ini("PrintRange"), QStringLiteral("1"));
+        QCOMPARE(ini("PrintFormat"), QStringLiteral("0"));
+        QCOMPARE(ini("PrintNewPage"), QStringLiteral("1"));
+        QCOMPARE(m_program.PrintRange, 1);
+        QCOMPARE(m_program.PrintFormat, 0);
+        QVERIFY(m_program.PrintNewPage);
+
+        // Opened again, the dialog shows what was kept; the list report disables the box but keeps its state.
+        whenModal<frmPrintOptions>([](frmPrintOptions *dialog) {
+            QVERIFY(child<QRadioButton>(dialog, "optRecords1")->isChecked());
+            QVERIFY(child<QRadioButton>(dialog, "optFormat0")->isChecked());
+            child<QRadioButton>(dialog, "optFormat1")->click();
+            QVERIFY(!child<QCheckBox>(dialog, "chkNewPage")->isEnabled());
+            QVERIFY(child<QCheckBox>(dialog, "chkNewPage")->isChecked());
+            dialog->reject();
+        });
+        print();
+    }
+
+    // The list report: the columns as stored, without Insurance and Points to choose from; none chosen is
+    // refused; the same field twice gives two columns; kept in the settings.
+    void listReportColumns()
+    {
+        WriteIni(m_program, "Main", "PrintFields", "Name~~Sales Price~~", m_program.IniPath);
+        whenModal<frmPrintOptions>([this](frmPrintOptions *dialog) {
+            whenModal<frmPrintCols>([this](frmPrintCols *columns) {
+                FieldChooser *chooser = columns->chooser();
+                QCOMPARE(columns->windowTitle(), QStringLiteral("Select Columns"));
+                QCOMPARE(chooser->chosen(), QStringList({"Name", "Sales Price"}));
+                QVERIFY(!chooser->available().contains("Insurance"));
+                QVERIFY(!chooser->available().contains("Points"));
+                QCOMPARE(chooser->available().size(), 18);
+                chooser->setChosen({});
+                m_ui.expectMessage("Please select field(s) to print", "Field Not Selected", MsgButtons::YesNo,
+                                   MsgIcon::Question, MsgAnswer::Yes);
+                QTest::mouseClick(child<QPushButton>(columns, "cmdPrint"), Qt::LeftButton);
+                QVERIFY(columns->isVisible());
+                QListWidget *available = chooser->list(0);
+                for (int i = 0; i < 2; ++i) {
+                    available->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+                    QTest::mouseClick(child<QPushButton>(chooser, "cmdAdd0"), Qt::LeftButton);
+                }
+                child<QCheckBox>(columns, "chkRowUL")->click();
+                QTest::mouseClick(child<QPushButton>(columns, "cmdPrint"), Qt::LeftButton);
+            });
+            QTest::mouseClick(child<QPushButton>(dialog, "cmdPrint"), Qt::LeftButton);
+        });
+        print();
+        QCOMPARE(m_previews, 1);
+        QVERIFY(m_columns);
+        QCOMPARE(m_columns->captions, QStringList({"Name", "Name"}));
+        QVERIFY(m_columns->underlineRows);
+        QCOMPARE(ini("PrintFields"), QStringLiteral("Name~~Name~~"));
+        QCOMPARE(ini("PrintRowUL"), QStringLiteral("1"));
+        QCOMPARE(ini("PrintFormat"), QStringLiteral("1"));
+    }
+
+    // A stored range no option has ends the command with the error report.
+    void storedChoiceWithoutAnOptionIsReported()
+    {
+        WriteIni(m_program, "Main", "PrintRange", "2", m_program.IniPath);
+        const QString crlf = QStringLiteral("\r\n");
+        m_ui.expectMessage(
+            QStringLiteral("An error occurred while printing.") + crlf + crlf
+                + QStringLiteral("ErrorCode =  9 (Control array element '2' doesn't exist)") + crlf + crlf
+                + QStringLiteral("If you continue to get this error,") + crlf + QStringLiteral("check ")
+                + m_program.SupportWebSite + QStringLiteral(" for support on this product.") + crlf + crlf
+                + QStringLiteral("If a solution cannot be found online,") + crlf
+                + QStringLiteral("then e-mail tech support at ") + m_program.SupportEmail + QLatin1Char('.'),
+            "Error", MsgButtons::OK, MsgIcon::None);
+        print();
+        QCOMPARE(m_previews, 0);
+    }
+};
+
+QTEST_MAIN(tst_PrintOptions)
+#include "tst_printoptions.moc"
