@@ -357,6 +357,24 @@ private slots:
         QCOMPARE(firstRowCellEdges(doc.toRtf()), QList<int>({781, 2029}));
     }
 
+    // A new page layout lays the same contents out anew (the page setup rebuilds through it).
+    void pageLayoutChangeRelaysOut()
+    {
+        ReportDocument doc;
+        doc.setPageLine(kPageLine);
+        for (int i = 0; i < 120; ++i)
+            doc.addText(QStringLiteral("line %1").arg(i));
+        const int portrait = doc.pageCount();
+        QPageLayout landscape = doc.pageLayout();
+        landscape.setOrientation(QPageLayout::Landscape);
+        doc.setPageLayout(landscape);
+        QCOMPARE(doc.pageWidth(), 15840);
+        QVERIFY(doc.pageCount() > portrait);
+        QVERIFY(doc.toRtf().contains("\\paperw15840\\paperh12240"));
+        QVERIFY(doc.toRtf().contains("\\landscape"));
+        QCOMPARE(allTexts(doc).filter(QStringLiteral("line ")).size(), 120);
+    }
+
     void paintIntoImage()
     {
         ReportDocument doc;
