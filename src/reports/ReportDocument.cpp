@@ -316,15 +316,26 @@ void ReportDocument::setTableBorder(int style)
 bool ReportDocument::addTable(const QString &format, const QString &header, const QString &body,
                               bool continuation, QString *error)
 {
-    std::vector<Column> columns;
-    if (!parseFormat(format, columns, error))
-        return false;
-    const bool append = continuation && !m_blocks.empty() && m_blocks.back().kind == Block::Table;
     std::vector<QStringList> rows;
     if (!continuation)
         rows = splitRows(header);
     for (QStringList &row : splitRows(body))
         rows.push_back(std::move(row));
+    return appendRows(format, std::move(rows), continuation, error);
+}
+
+bool ReportDocument::addTableRow(const QString &format, const QStringList &cells, QString *error)
+{
+    return appendRows(format, {cells}, true, error);
+}
+
+bool ReportDocument::appendRows(const QString &format, std::vector<QStringList> rows, bool continuation,
+                                QString *error)
+{
+    std::vector<Column> columns;
+    if (!parseFormat(format, columns, error))
+        return false;
+    const bool append = continuation && !m_blocks.empty() && m_blocks.back().kind == Block::Table;
     const size_t n = append ? m_blocks.back().columns.size() : columns.size();
     for (QStringList &row : rows) {
         if (size_t(row.size()) > n) {

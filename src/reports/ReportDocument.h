@@ -88,6 +88,9 @@ public:
     // empty cells.
     bool addTable(const QString &format, const QString &header, const QString &body,
                   bool continuation = false, QString *error = nullptr);
+    // One row appended as addTable(format, {}, body, true) appends it, with the cells' texts taken as they
+    // are: a cell may hold "|" or "~" (a record's name or notes), which the body string cannot carry.
+    bool addTableRow(const QString &format, const QStringList &cells, QString *error = nullptr);
 
     // The following output starts on a new page. A break on a page that has nothing on it yet (besides the
     // page line) is not taken, so breaks never leave blank pages.
@@ -131,6 +134,7 @@ public:
     struct Layout;
 
 private:
+    bool appendRows(const QString &format, std::vector<QStringList> rows, bool continuation, QString *error);
     void invalidate();
     const Layout &layout() const;
 

@@ -317,6 +317,25 @@ private slots:
         QCOMPARE(allTexts(doc).mid(10), QStringList({"between", "4", "Apr 2027"}));
     }
 
+    // Cells given one by one keep the separators the table strings use.
+    void rowOfCells()
+    {
+        ReportDocument doc;
+        const QString format = QStringLiteral("*<3000|*<3000~");
+        QVERIFY(doc.addTable(format, QStringLiteral("Name|Notes~"), QString()));
+        QVERIFY(doc.addTableRow(format, {QStringLiteral("A|B"), QStringLiteral("x~y")}));
+        QVERIFY(doc.addTableRow(format, {QStringLiteral("C")}));
+        QCOMPARE(allTexts(doc), QStringList({"Name", "Notes", "A|B", "x~y", "C", ""}));
+        QString error;
+        QVERIFY(!doc.addTableRow(format, {"1", "2", "3"}, &error));
+        QVERIFY(error.contains(QStringLiteral("3 cells for 2 columns")));
+        QString failure;
+        const QString read = unrtfText(doc.toRtf(), &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(read.contains(QStringLiteral("A|B")) && read.contains(QStringLiteral("x~y")),
+                 qPrintable(read));
+    }
+
     void invalidTables_data()
     {
         QTest::addColumn<QString>("format");
