@@ -70,6 +70,31 @@ void listReportFirstPage(benchmark::State &state)
 }
 BENCHMARK(listReportFirstPage)->Unit(benchmark::kMillisecond);
 
+// The detailed report's shape: a block of summary lines per record, one record per page.
+void detailedReportFirstPage(benchmark::State &state)
+{
+    int pages = 0;
+    for (auto _ : state) {
+        reports::ReportDocument doc;
+        doc.setPageLine(QStringLiteral("Quandrivol Zuza|12/13/2026|Page %d"));
+        doc.addText(QStringLiteral("Quandrivol Detailed Report\r\n\r\n"));
+        for (int i = 0; i < kRows; ++i) {
+            if (state.range(0) && i > 0)
+                doc.newPage();
+            QString block = QStringLiteral("\r\n");
+            for (int line = 0; line < 16; ++line)
+                block += QStringLiteral("Field %1 of loan %2: $%3,000.00\r\n").arg(line).arg(i).arg(i % 900);
+            doc.addText(block + QStringLiteral("\r\n") + QString(31, QLatin1Char('_'))
+                        + QStringLiteral("\r\n"));
+        }
+        pages = doc.pageCount();
+        benchmark::DoNotOptimize(paintPage(doc, 1));
+    }
+    state.counters["pages"] = pages;
+    reportPeakMemory(state);
+}
+BENCHMARK(detailedReportFirstPage)->Arg(0)->Arg(1)->ArgNames({"newPage"})->Unit(benchmark::kMillisecond);
+
 // Turning to the last page and back on a laid-out document: no new layout.
 void pageTurn(benchmark::State &state)
 {
