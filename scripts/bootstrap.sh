@@ -12,6 +12,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
     libbenchmark-dev
     xvfb xauth fonts-liberation2
+    # reading the report files back in the tests
+    unrtf
     # the Windows uninstallers: cross-built with mingw-w64, tested under Wine
     g++-mingw-w64-x86-64 wine wine64
 )
