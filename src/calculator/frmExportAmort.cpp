@@ -104,7 +104,8 @@ void frmExportAmort::cmdExport_Click()
     if (pathExists(path)
         && services.messageBox(
                QStringLiteral("The filename already exists.  Would you like to overwrite the current file?"),
-               QStringLiteral("File Exists"), MsgButtons::YesNo, MsgIcon::Question)
+               QStringLiteral("File Exists"), MsgButtons::YesNo, MsgIcon::Question,
+               platform::MsgDefault::Second) // Enter keeps the file
             != MsgAnswer::Yes)
         return;
 

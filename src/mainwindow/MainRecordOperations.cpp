@@ -140,8 +140,9 @@ void Main::cmdDelete_Click()
         const QString question = selected > 1 ? QString::number(selected)
                 + QStringLiteral(" records have been selected. Do you want to delete ALL selected records?")
                                               : QStringLiteral("Do you really want to delete this record?");
+        // Enter keeps the records.
         if (m_program.ui->messageBox(question, QStringLiteral("Confirm Delete"), MsgButtons::YesNo,
-                                     MsgIcon::Question)
+                                     MsgIcon::Question, platform::MsgDefault::Second)
             != MsgAnswer::Yes)
             return;
         m_editor->setTrackChanges(false);

@@ -293,6 +293,8 @@ private slots:
             clickExport(dialog);
         });
         QCOMPARE(stayedOpen, answer == MsgAnswer::No);
+        // Enter keeps the file.
+        QVERIFY(m_setup->ui.shown.at(0).defaultButton == platform::MsgDefault::Second);
         if (answer == MsgAnswer::No) {
             QCOMPARE(contents(path), QByteArray("older export\r\n"));
             QCOMPARE(setting(*m_setup, "ExportAmortFile"), "<missing>");

@@ -127,6 +127,7 @@ private slots:
         f->ui.expectMessage("Do you really want to delete this record?", "Confirm Delete", MsgButtons::YesNo,
                             MsgIcon::Question, MsgAnswer::Yes);
         f->click("cmdDelete");
+        QVERIFY(f->ui.shown.last().defaultButton == MsgDefault::Second); // Enter keeps the record
         QVERIFY(f->loanLines().first().startsWith("0x00000001,0x0002,\"house\""));
     }
 
