@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrintChoices.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -13,16 +15,6 @@ struct ProgramValues;
 namespace Ui {
 class frmPrintCols;
 }
-
-// The columns of the list report, as the open column dialog gives them to the preview.
-struct ListColumns
-{
-    QStringList captions; // in column order; a caption may come twice
-    bool underlineRows = false;
-};
-
-// Opens the report preview modally over parent; columns is given for the list report only.
-using PreviewOpener = std::function<void(QWidget *parent, const ListColumns *columns)>;
 
 // "Select Columns": the columns of the list report from the field table's captions (without "Insurance" and
 // "Points"), and whether rows are underlined; both kept in the settings file ("PrintFields", "PrintRowUL").

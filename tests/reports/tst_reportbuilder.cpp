@@ -1,0 +1,188 @@
+#include "AppError.h"
+#include "LoanBook.h"
+#include "ProgramValues.h"
+#include "ReportBuilder.h"
+#include "ReportDocument.h"
+#include "ScriptedUserServices.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QTemporaryDir>
+#include <QTest>
+
+using reports::ReportDocument;
+
+namespace {
+
+// A loan record line with its key and name and a price; the other fields empty.
+QByteArray loanLine(const char *key, const char *name, const char *price)
+{
+    QByteArray line = QByteArray("0x00000011,0x0000,\"") + key + "\",\"" + name + "\",\"" + price + '"';
+    for (int i = 0; i < 20; ++i)
+        line += ",\"\"";
+    return line + "\r\n";
+}
+
+// Everything a document shows, page by page, as text.
+QStringList pageTexts(const ReportDocument &document)
+{
+    QStringList pages;
+    for (int page = 1; page <= document.pageCount(); ++page) {
+        QStringList lines;
+        for (const ReportDocument::TextItem &item : document.pageTextItems(page))
+            lines << item.text;
+        pages << lines.join(QLatin1Char('\n'));
+    }
+    return pages;
+}
+
+} // namespace
+
+// DoDocument: the reports built from the loan book by the print choices.
+class tst_ReportBuilder : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ScriptedUserServices m_ui;
+    ProgramValues m_program;
+    std::unique_ptr<LoanBook> m_book;
+
+    ReportSource source() { return ReportSource {*m_book, m_program, {}, {}, nullptr, QDate(2026, 12, 13)}; }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_program = ProgramValues();
+        m_program.DataPath = m_dir->path() + QLatin1Char('/');
+        m_program.ui = &m_ui;
+        QFile loans(m_program.DataPath + QStringLiteral("QuandrivolDB.cdb"));
+        QVERIFY(loans.open(QIODevice::WriteOnly));
+        loans.write("#CDBID: ZELK\r\n" + loanLine("a", "Alpha", "100.00") + loanLine("b", "Beta", "200.00")
+                    + loanLine("c", "Gamma", "300.00"));
+        loans.close();
+        QFile prefs(m_program.DataPath + QStringLiteral("QuandrivolPrefs.cdb"));
+        QVERIFY(prefs.open(QIODevice::WriteOnly));
+        prefs.close();
+        m_book = std::make_unique<LoanBook>(m_program);
+        m_book->load();
+    }
+
+    // Three records with a page each: two forced breaks, none before the first; without, one page and the
+    // underscore rule after every block.
+    void detailedReport()
+    {
+        m_program.PrintRange = 0;
+        m_program.PrintFormat = 0;
+        m_program.PrintNewPage = true;
+        ReportDocument document;
+        ReportSource from = source();
+        DoDocument(document, from);
+        QStringList pages = pageTexts(document);
+        QCOMPARE(pages.size(), 3);
+        QVERIFY(pages[0].contains("Quandrivol Detailed Report"));
+        QVERIFY(pages[0].contains("Quandrivol: Alpha"));
+        QVERIFY(pages[1].contains("Quandrivol: Beta"));
+        QVERIFY(pages[2].contains("Quandrivol: Gamma"));
+        QCOMPARE(document.pageLineText(2),
+                 QStringLiteral("Quandrivol Zuza|")
+                     + QLocale().toString(QDate(2026, 12, 13), QLocale::ShortFormat)
+                     + QStringLiteral("|Page 2"));
+
+        m_program.PrintNewPage = false;
+        DoDocument(document, from);
+        pages = pageTexts(document);
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages[0].count(QString(31, QLatin1Char('_'))), 3);
+    }
+
+    // Three columns on a usable width of 10000 twips are 3333 twips each; a row per record in the table's
+    // order; the selected range prints the selected records only.
+    void listReport()
+    {
+        // 644 by 792 points less one inch each side: 10000 twips across.
+        const QPageLayout layout(QPageSize(QSizeF(644, 792), QPageSize::Point), QPageLayout::Portrait,
+                                 QMarginsF(72, 72, 72, 72), QPageLayout::Point);
+        ReportDocument document(layout);
+        m_program.PrintRange = 1;
+        m_program.PrintFormat = 1;
+        ReportSource from = source();
+        from.columns.captions = {"Name", "sales price", "Name"};
+        from.selectedKeys = {"c", "a"};
+        DoDocument(document, from);
+        const QString page = pageTexts(document).join('\n');
+        QVERIFY(page.contains("Quandrivol List Report"));
+        QVERIFY(page.indexOf("Gamma") < page.indexOf("Alpha"));
+        QVERIFY(page.contains("300.00"));
+        QVERIFY(!page.contains("Beta"));
+        const QByteArray rtf = document.toRtf();
+        for (const char *edge : {"\\cellx3333", "\\cellx6666", "\\cellx9999"})
+            QVERIFY2(rtf.contains(edge), edge);
+
+        // Nothing selected: the title and the header row only.
+        from.selectedKeys.clear();
+        DoDocument(document, from);
+        const QString empty = pageTexts(document).join('\n');
+        QVERIFY(empty.contains("sales price"));
+        QVERIFY(!empty.contains("Alpha"));
+    }
+
+    // A selected key that is no record and a list without columns are failures of the build, reported with
+    // its context; the document keeps what was built.
+    void failuresNameTheBuild_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("key not found") << 0 << QStringList() << QStringList {"a", "gone"};
+        QTest::newRow("no column") << 1 << QStringList() << QStringList {"a"};
+        QTest::newRow("no such field") << 1 << QStringList {"Colour"} << QStringList {"a"};
+    }
+    void failuresNameTheBuild()
+    {
+        QFETCH(int, format);
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, keys);
+        m_program.PrintRange = 1;
+        m_program.PrintFormat = format;
+        ReportDocument document;
+        ReportSource from = source();
+        from.columns.captions = columns;
+        from.selectedKeys = keys;
+        try {
+            DoDocument(document, from);
+            QFAIL("the build did not fail");
+        } catch (const ContextError &error) {
+            QCOMPARE(error.context(), QStringLiteral("building the print document"));
+        }
+        QVERIFY(pageTexts(document).join('\n').contains("Quandrivol"));
+    }
+
+    // The amortization report: the window's texts, then its grid from the title row on.
+    void amortizationReport()
+    {
+        AmortReportSource amort;
+        amort.Price = "160000.00";
+        amort.Prin = "128000.00";
+        amort.CloseFees = "1500.00";
+        amort.rows = {{"Pmt #", "M.YY ", "Prin ", "Int  ", "Tot Prin ", "Tot Int "},
+                      {"1", "4.2011", "300.00", "640.00", "300.00", "640.00"}};
+        m_program.PrintRange = 4;
+        m_program.PrintFormat = 4;
+        ReportDocument document;
+        ReportSource from = source();
+        from.amort = &amort;
+        DoDocument(document, from);
+        const QString page = pageTexts(document).join('\n');
+        QVERIFY(page.contains("Quandrivol Amortization Report"));
+        QVERIFY(page.contains("Sales Price: 160000.00"));
+        QVERIFY(page.contains("Fees: 1500.00"));
+        QVERIFY(page.contains("Amortization Table..."));
+        QVERIFY(page.indexOf("Tot Int") < page.indexOf("640.00"));
+    }
+};
+
+QTEST_MAIN(tst_ReportBuilder)
+#include "tst_reportbuilder.moc"
