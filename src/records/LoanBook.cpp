@@ -10,7 +10,6 @@
 #include "Recordset.h"
 #include "SyncStatus.h"
 
-#include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
 
@@ -67,12 +66,14 @@ private:
 
 // The columns the edit gives, in column order; STATUS and Key are the save's own.
 // A file with bytes in it but neither a header line nor a line that begins like a record (an identity, a
-// comma, a status, a comma and a quote): not a data file, whatever the tolerant reader makes of it.
-bool holdsNothingReadable(const QByteArray &bytes)
+// comma, a status, a comma and a quote): not a data file, whatever the tolerant reader makes of it. Reads
+// only as far as the first line that settles it, so a real data file costs one line at start-up.
+bool holdsNothingReadable(QIODevice &file)
 {
-    if (bytes.trimmed().isEmpty())
-        return false;
-    for (const QByteArray &line : bytes.split('\n')) {
+    bool anything = false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        anything = anything || !line.trimmed().isEmpty();
         if (line.contains('\0'))
             continue;
         if (line.startsWith('#'))
@@ -81,7 +82,7 @@ bool holdsNothingReadable(const QByteArray &bytes)
         if (afterId > 0 && line.indexOf(",\"", afterId + 1) > afterId)
             return false;
     }
-    return true;
+    return anything;
 }
 
 QList<int> editedColumns(const Recordset &table, const RecordEdit &edit)
@@ -286,7 +287,7 @@ void LoanBook::keepUnreadable(const QString &fileName)
 {
     const QString path = platform::toLocalPath(fileName);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !holdsNothingReadable(file.readAll()))
+    if (!file.open(QIODevice::ReadOnly) || !holdsNothingReadable(file))
         return;
     file.close();
     // Beside the file, under a name no earlier copy has.

@@ -47,7 +47,8 @@ void mnuCopy_Click(FeatureContext &context)
     try {
         // The record the editor shows; one being added is not in the table yet.
         if (!context.book.moveTo(context.selection.currentKey()))
-            throw AppError(3021, QStringLiteral("No current record: the record shown has not been saved"));
+            throw AppError(RecordsetError::NoCurrentRecord,
+                           QStringLiteral("No current record: the record shown has not been saved"));
         const QString text = RecordText(context.book.loans());
         ui.setClipboardText(QString());
         ui.setClipboardText(text);

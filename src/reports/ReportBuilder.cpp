@@ -176,7 +176,7 @@ void DoDocument(reports::ReportDocument &document, ReportSource &source)
         } else {
             for (const QString &key : std::as_const(source.selectedKeys)) {
                 if (!source.book.moveTo(key))
-                    throw AppError(3021,
+                    throw AppError(RecordsetError::NoCurrentRecord,
                                    QStringLiteral("No current record: the record ") + key
                                        + QStringLiteral(" is not in the table"));
                 builder.record();

@@ -10,8 +10,6 @@
 #include "Settings.h"
 #include "UserServices.h"
 
-#include <cmath>
-
 namespace {
 
 const QString Separator = QStringLiteral("~~");
@@ -32,8 +30,7 @@ frmPrintCols::frmPrintCols(ProgramValues &program, const FieldDefs &fieldDefs, P
 
     // Insurance and Points are no columns of the list report.
     QStringList available;
-    const int count = int(std::lround(ReadNumber(fieldDefs.cell(0, 0))));
-    for (int row = 1; row <= count; ++row) {
+    for (int row = 1; row <= fieldDefs.count(); ++row) {
         if (row != 16 && row != 18)
             available << fieldDefs.caption(row);
     }

@@ -84,11 +84,9 @@ frmPrintOptions::frmPrintOptions(FeatureContext &context, PreviewOpener openPrev
     ui->chkNewPage->setChecked(storedChoice(program, "PrintNewPage", "0") != 0);
     program.PrintNewPage = ui->chkNewPage->isChecked();
     const int range = storedChoice(program, "PrintRange", "0");
-    option(ui->optRecords0, ui->optRecords1, range)->setChecked(true);
-    optRecords_Click(range);
+    option(ui->optRecords0, ui->optRecords1, range)->setChecked(true); // runs its click handling
     const int kind = storedChoice(program, "PrintFormat", "1");
     option(ui->optFormat0, ui->optFormat1, kind)->setChecked(true);
-    optFormat_Click(kind);
 
     connect(ui->cmdPrint, &QPushButton::clicked, this, &frmPrintOptions::cmdPrint_Click);
     connect(ui->Command1, &QPushButton::clicked, this, &QDialog::reject);

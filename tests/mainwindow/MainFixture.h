@@ -131,6 +131,22 @@ public:
     // Closes the window as the person would; true when it closed.
     bool close() { return main->close(); }
 
+    // The end of a test: closes the window when it is open, answering No to the question about unsaved
+    // changes, and checks that every scripted message was shown.
+    void finish()
+    {
+        if (main && main->isVisible()) {
+            if (main->isEditing())
+                ui.expectMessage(QStringLiteral("You have made changes that have not been saved.\r\n\r\n"
+                                                "Do you want to go back and save changes?"),
+                                 QStringLiteral("Changes Not Saved"), platform::MsgButtons::YesNo,
+                                 platform::MsgIcon::None, platform::MsgAnswer::No);
+            QVERIFY(close());
+        }
+        QString why;
+        QVERIFY2(ui.allConsumed(&why), qPrintable(why));
+    }
+
     QTemporaryDir dir;
     QString dataPath;
     ScriptedUserServices ui;

@@ -46,22 +46,11 @@ private:
 
     QListWidget *list() const { return f->control<QListWidget>("lstAll"); }
     bool saveVisible() const { return !f->control("cmdNewSave")->isHidden(); }
-    void closeWithoutQuestions()
-    {
-        if (saveVisible())
-            f->ui.expectMessage(kKeepChanges, "Changes Not Saved", MsgButtons::YesNo, MsgIcon::None,
-                                MsgAnswer::No);
-        QVERIFY(f->close());
-    }
-
 private slots:
     void init() { f = std::make_unique<MainFixture>(); }
     void cleanup()
     {
-        if (f->main && f->main->isVisible())
-            closeWithoutQuestions();
-        QString why;
-        QVERIFY2(f->ui.allConsumed(&why), qPrintable(why));
+        f->finish();
         f.reset();
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }

@@ -55,17 +55,8 @@ private slots:
     }
     void cleanup()
     {
-        if (f->main->isVisible()) {
-            f->program.RestoreDone = true; // nothing of these loans needs to reach the file
-            if (f->main->isEditing())
-                f->ui.expectMessage(
-                    "You have made changes that have not been saved.\r\n\r\nDo you want to go "
-                    "back and save changes?",
-                    "Changes Not Saved", MsgButtons::YesNo, MsgIcon::None, MsgAnswer::No);
-            QVERIFY(f->close());
-        }
-        QString why;
-        QVERIFY2(f->ui.allConsumed(&why), qPrintable(why));
+        f->program.RestoreDone = true; // nothing of these loans needs to reach the file
+        f->finish();
         f.reset();
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }

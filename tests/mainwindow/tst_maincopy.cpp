@@ -38,16 +38,7 @@ private slots:
     }
     void cleanup()
     {
-        if (f->main && f->main->isVisible()) {
-            if (!f->control("cmdNewSave")->isHidden())
-                f->ui.expectMessage(
-                    "You have made changes that have not been saved.\r\n\r\nDo you want to go "
-                    "back and save changes?",
-                    "Changes Not Saved", MsgButtons::YesNo, MsgIcon::None, MsgAnswer::No);
-            QVERIFY(f->close());
-        }
-        QString why;
-        QVERIFY2(f->ui.allConsumed(&why), qPrintable(why));
+        f->finish();
         f.reset();
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }

@@ -57,14 +57,7 @@ private slots:
     void init() { f = std::make_unique<MainFixture>(); }
     void cleanup()
     {
-        if (f->main && f->main->isVisible()) {
-            if (saveVisible())
-                f->ui.expectMessage(kKeepChanges, "Changes Not Saved", MsgButtons::YesNo, MsgIcon::None,
-                                    MsgAnswer::No);
-            QVERIFY(f->close());
-        }
-        QString why;
-        QVERIFY2(f->ui.allConsumed(&why), qPrintable(why));
+        f->finish();
         f.reset();
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }

@@ -1,3 +1,4 @@
+#include "FieldDefs.h"
 #include "LoanBook.h"
 #include "ProgramValues.h"
 #include "RecordText.h"
@@ -13,13 +14,12 @@ namespace {
 // A loan file of one record: the columns of the field table by name, the others empty.
 QByteArray loanFile(const QMap<QString, QString> &values)
 {
-    static const QStringList fields
-        = {"Name",       "Price", "Down",    "DownType", "Prin",  "APR",     "Length",
-           "LengthType", "Pmt",   "PmtType", "Balloon",  "Date",  "Closing", "ClosingType",
-           "Tax",        "Ins",   "Note",    "Points",   "USCAN", "PMI"};
+    FieldDefs defs;
+    BuildFieldDefs(defs);
     QStringList quoted {QStringLiteral("house")};
-    for (const QString &field : fields)
-        quoted << QString(values.value(field)).replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    for (int row = 1; row <= defs.count(); ++row)
+        quoted
+            << QString(values.value(defs.name(row))).replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
     quoted << QString() << QString();
     return "#CDBID: ZELK\r\n#FLDCNT: 23\r\n0x00000011,0x0000,\""
         + quoted.join(QStringLiteral("\",\"")).toLatin1() + "\"\r\n";
