@@ -13,7 +13,7 @@ packages=(
     libbenchmark-dev
     xvfb xauth fonts-liberation2
     # reading the report files back in the tests
-    unrtf
+    unrtf poppler-utils
     # the Windows uninstallers: cross-built with mingw-w64, tested under Wine
     g++-mingw-w64-x86-64 wine wine64
 )

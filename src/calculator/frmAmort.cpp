@@ -76,6 +76,41 @@ const AmortTable &frmAmort::amortTable() const
     return m_model->table();
 }
 
+AmortReportSource frmAmort::reportSource() const
+{
+    AmortReportSource source;
+    source.Price = ui->lblPrice->text();
+    source.Prin = ui->lblPrin->text();
+    source.APR = ui->lblAPR->text();
+    source.Length = ui->lblLength->text();
+    source.TotPmt = ui->lblTotPmt->text();
+    source.TotInt = ui->lblTotInt->text();
+    source.PmtTot = ui->lblPmtTot->text();
+    source.PmtPI = ui->lblPmtPI->text();
+    source.PmtTax = ui->lblPmtTax->text();
+    source.PmtIns = ui->lblPmtIns->text();
+    source.CloseTot = ui->lblCloseTot->text();
+    source.CloseDown = ui->lblCloseDown->text();
+    source.CloseEsc = ui->lblCloseEsc->text();
+    source.CloseFees = ui->lblCloseFees->text();
+    source.dateHeading = ui->cboAmortN->currentText();
+    for (int index = 0; index < Amort::ValueColumns; ++index)
+        source.columnHeadings << cboAmort(index)->currentText();
+    const AmortTable &table = m_model->table();
+    source.rows.reserve(size_t(table.rowCount()) + 1);
+    QStringList cells;
+    for (int column = 0; column < Amort::ColumnCount; ++column)
+        cells << table.heading(column);
+    source.rows.push_back(cells);
+    for (int row = 0; row < table.rowCount(); ++row) {
+        cells.clear();
+        for (int column = 0; column < Amort::ColumnCount; ++column)
+            cells << table.cell(row, column);
+        source.rows.push_back(cells);
+    }
+    return source;
+}
+
 void frmAmort::BuildAmortTable()
 {
     AmortChoices choices;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AmortReport.h"
 #include "AmortSchedule.h"
 #include "LoanFields.h"
 #include "LoanTerms.h"
@@ -40,6 +41,8 @@ public:
     void BuildAmortTable();
     // The grid's contents: headings and cells as shown.
     const AmortTable &amortTable() const;
+    // What the amortization report prints: the labels' and lists' texts and the grid, title row first.
+    AmortReportSource reportSource() const;
 
 private:
     friend void cmdAmort_Click(QWidget *parent, LoanFields &fields, LoanTerms &terms, AmortRow &row,

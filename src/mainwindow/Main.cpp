@@ -20,6 +20,8 @@
 #include "WindowFinder.h"
 #include "frmAdditional.h"
 #include "frmAmort.h"
+#include "frmPrint.h"
+#include "frmPrintOptions.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -170,6 +172,10 @@ void Main::connectHandlers()
         FeatureContext features = context();
         mnuCopy_Click(features);
     });
+    connect(ui->mnuPrint, &QAction::triggered, this, [this] {
+        FeatureContext features = context();
+        mnuPrint_Click(features, reportPreviewOpener(features));
+    });
     connect(ui->mnuExit, &QAction::triggered, this, &QWidget::close);
 }
 
@@ -204,9 +210,8 @@ void Main::cmdAdditional_Click()
 
 void Main::cmdAmort_Click()
 {
-    // The report window comes with printing; until then the amortization window has no Print.
     ::cmdAmort_Click(this, *m_editor, m_loanTerms, m_amortRow, m_program,
-                     m_book.isLoaded() ? &m_book : nullptr);
+                     m_book.isLoaded() ? &m_book : nullptr, amortReportOpener(m_program, m_book));
 }
 
 QString Main::statusPanelText(int panel) const

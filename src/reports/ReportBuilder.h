@@ -1,11 +1,10 @@
 #pragma once
 
+#include "AmortReport.h"
 #include "PrintChoices.h"
 
 #include <QDate>
 #include <QStringList>
-
-#include <vector>
 
 class LoanBook;
 struct ProgramValues;
@@ -13,18 +12,6 @@ struct ProgramValues;
 namespace reports {
 class ReportDocument;
 }
-
-// The amortization window's texts that the amortization report prints: the overview, the payment details,
-// the closing estimate, and the grid with its title row first.
-struct AmortReportSource
-{
-    QString Price, Prin, APR, Length, TotPmt, TotInt;
-    QString PmtTot, PmtPI, PmtTax, PmtIns;
-    QString CloseTot, CloseDown, CloseEsc, CloseFees;
-    QString dateHeading; // the date-format choice's text
-    QStringList columnHeadings; // the four value columns' texts
-    std::vector<QStringList> rows; // the grid, title row first
-};
 
 // What a report is built from: the loan book (its table is moved), the print choices of the program values
 // (PrintRange, PrintFormat, PrintNewPage), the keys of the selected records for the selected range, the list

@@ -586,9 +586,20 @@ void ReportDocument::paintPage(QPainter &painter, int page, const QRectF &target
 
 bool ReportDocument::printTo(QPagedPaintDevice &device, int first, int last) const
 {
-    first = std::max(first, 1);
-    last = std::min(last, pageCount());
-    if (first > last)
+    QList<int> pages;
+    for (int page = std::max(first, 1); page <= std::min(last, pageCount()); ++page)
+        pages << page;
+    return printTo(device, pages);
+}
+
+bool ReportDocument::printTo(QPagedPaintDevice &device, const QList<int> &pages) const
+{
+    QList<int> wanted;
+    for (int page : pages) {
+        if (page >= 1 && page <= pageCount())
+            wanted << page;
+    }
+    if (wanted.isEmpty())
         return false;
     // Our margins are part of the page we paint, so the device gets none of its own.
     QPageLayout full(m_pageLayout.pageSize(), m_pageLayout.orientation(), QMarginsF(0, 0, 0, 0),
@@ -598,9 +609,11 @@ bool ReportDocument::printTo(QPagedPaintDevice &device, int first, int last) con
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    for (int page = first; page <= last; ++page) {
-        if (page > first)
-            device.newPage();
+    bool first = true;
+    for (int page : std::as_const(wanted)) {
+        if (!first && !device.newPage())
+            return false;
+        first = false;
         paintPage(painter, page, QRectF(0, 0, device.width(), device.height()));
     }
     return painter.end();

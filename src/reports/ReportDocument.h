@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFont>
 #include <QLineF>
+#include <QList>
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
@@ -118,6 +119,8 @@ public:
     // device's page layout to ours (full page, so our margins are the only ones) and paints each page.
     // Returns false when nothing could be painted (the painter could not start or the range is empty).
     bool printTo(QPagedPaintDevice &device, int first, int last) const;
+    // Prints the given pages in the given order; pages outside the document are left out.
+    bool printTo(QPagedPaintDevice &device, const QList<int> &pages) const;
 
     // The document as RTF 1.x (Windows-1252 text with \'xx, \uN for other characters): paragraphs,
     // bold, alignment, tables with cell widths and borders, the page line as the page header with a PAGE

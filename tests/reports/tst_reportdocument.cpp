@@ -1,3 +1,4 @@
+#include "ReadBack.h"
 #include "ReportDocument.h"
 
 #include <QFontInfo>
@@ -59,38 +60,6 @@ QString recordText(int i)
     return QStringLiteral("Loan Name: Record %1\r\nPrice: $%1,000.00\r\nRate: 6.5%\r\n\r\n").arg(i);
 }
 
-// The text of an RTF file as Debian's unrtf reads it: "--text" writes the characters of the file's code page
-// as they are (Windows-1252 bytes) and "?" for others; "--html" writes every character, as HTML.
-QString unrtfText(const QByteArray &rtf, QString *failure, bool html = false)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("unrtf")).isEmpty()) {
-        *failure = QStringLiteral("unrtf is not installed (scripts/bootstrap.sh installs it)");
-        return {};
-    }
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("report.rtf"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(rtf) != rtf.size()) {
-        *failure = QStringLiteral("cannot write ") + path;
-        return {};
-    }
-    f.close();
-    QProcess p;
-    p.start(QStringLiteral("unrtf"), {html ? QStringLiteral("--html") : QStringLiteral("--text"), path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        *failure = QStringLiteral("unrtf failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
-        return {};
-    }
-    const QByteArray out = p.readAllStandardOutput();
-    if (html) {
-        QTextDocument doc;
-        doc.setHtml(QString::fromUtf8(out));
-        return doc.toPlainText();
-    }
-    QStringDecoder cp1252("windows-1252");
-    return cp1252.decode(out);
-}
-
 // The cell right edges of the RTF's first table row, in twips.
 QList<int> firstRowCellEdges(const QByteArray &rtf)
 {
@@ -102,34 +71,6 @@ QList<int> firstRowCellEdges(const QByteArray &rtf)
     for (const auto &m : cellx.globalMatch(row))
         edges << m.captured(1).toInt();
     return edges;
-}
-
-// The RTF's page header group as a document of its own: unrtf, like many readers of text, skips headers.
-QByteArray headerAsDocument(const QByteArray &rtf)
-{
-    const qsizetype start = rtf.indexOf("{\\header");
-    if (start < 0)
-        return {};
-    int depth = 0;
-    qsizetype i = start;
-    for (; i < rtf.size(); ++i) {
-        if (rtf[i] == '\\') {
-            ++i;
-            continue;
-        }
-        if (rtf[i] == '{')
-            ++depth;
-        else if (rtf[i] == '}' && --depth == 0)
-            break;
-    }
-    return "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\froman Liberation Serif;}}"
-        + rtf.mid(start + 8, i - start - 8) + "}";
-}
-
-int pdfPageCount(const QByteArray &pdf)
-{
-    static const QRegularExpression pageObject(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
-    return int(QString::fromLatin1(pdf).count(pageObject));
 }
 
 } // namespace
@@ -330,7 +271,7 @@ private slots:
         QVERIFY(!doc.addTableRow(format, {"1", "2", "3"}, &error));
         QVERIFY(error.contains(QStringLiteral("3 cells for 2 columns")));
         QString failure;
-        const QString read = unrtfText(doc.toRtf(), &failure);
+        const QString read = readback::unrtfText(doc.toRtf(), &failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY2(read.contains(QStringLiteral("A|B")) && read.contains(QStringLiteral("x~y")),
                  qPrintable(read));
@@ -447,7 +388,7 @@ private slots:
         }
         QFile pdf(path);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
-        QCOMPARE(pdfPageCount(pdf.readAll()), pages);
+        QCOMPARE(readback::pdfPageCount(pdf.readAll()), pages);
         // A page range.
         const QString part = dir.filePath(QStringLiteral("part.pdf"));
         {
@@ -458,7 +399,7 @@ private slots:
         }
         QFile partPdf(part);
         QVERIFY(partPdf.open(QIODevice::ReadOnly));
-        QCOMPARE(pdfPageCount(partPdf.readAll()), 2);
+        QCOMPARE(readback::pdfPageCount(partPdf.readAll()), 2);
         QPrinter unused(QPrinter::HighResolution);
         unused.setOutputFormat(QPrinter::PdfFormat);
         unused.setOutputFileName(dir.filePath(QStringLiteral("none.pdf")));
@@ -494,13 +435,13 @@ private slots:
         QCOMPARE(rtf.count("\\clbrdrb"), 6); // style 8: a line under every row
 
         QString failure;
-        const QString text = unrtfText(rtf, &failure);
+        const QString text = readback::unrtfText(rtf, &failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QStringList expected = allTexts(doc);
         expected.removeAll(QString());
         expected.removeAll(QStringLiteral("Page 2")); // the header field's result stands for every page
         // The page line: the header's three parts, its PAGE field showing the first page's number.
-        const QString header = unrtfText(headerAsDocument(rtf), &failure);
+        const QString header = readback::unrtfText(readback::headerAsDocument(rtf), &failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         const int left = header.indexOf(QStringLiteral("Quandrivol Zuza"));
         const int centre = header.indexOf(QStringLiteral("12/13/2026"));
@@ -543,7 +484,7 @@ private slots:
         const QByteArray expectedLine = "\\ql " + encoded + "\\par";
         QVERIFY2(rtf.contains(expectedLine), rtf.constData());
         QString failure;
-        const QString html = unrtfText(rtf, &failure, true);
+        const QString html = readback::unrtfText(rtf, &failure, true);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY2(html.contains(text), qPrintable(html));
         // The text reading writes the file's bytes as they are: it holds the text when every character is
@@ -551,7 +492,7 @@ private slots:
         const bool latin1 = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
             return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF);
         });
-        const QString read = unrtfText(rtf, &failure);
+        const QString read = readback::unrtfText(rtf, &failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         if (latin1)
             QVERIFY2(read.contains(text), qPrintable(read));
