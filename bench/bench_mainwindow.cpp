@@ -21,26 +21,6 @@
 
 namespace {
 
-constexpr int kRecords = 16000;
-
-QByteArray loanFile()
-{
-    QByteArray file = "#CDBID: ZELK\r\n#MAJREV: 2\r\n#MINREV: 0\r\n#FLDCNT: 23\r\n#RECCNT: 16000\r\n"
-                      "#SYNCMODE: MERGE\r\n";
-    for (int i = 1; i <= 23; ++i)
-        file += "#FLDNUM:" + QByteArray::number(i) + " TYPE:S SIZE:0\r\n";
-    for (int i = 0; i < kRecords; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        const QByteArray note = i % 10 == 0 ? QByteArray(500, 'n') : QByteArray();
-        file += "0x" + QByteArray::number(0x10000 + i, 16).rightJustified(8, '0') + ",0x0000,\"loan " + n
-            + "\",\"Loan " + n
-            + "\",\"250000.00\",\"10.00\",\"(%)\",\"225000.00\",\"6.5\",\"30.00\",\"(years)\","
-            + "\"1422.15\",\"(monthly)\",\"\",\"03/15/2011\",\"3000.00\",\"($)\",\"%1.25\",\"1200.00\",\""
-            + note + "\",\"1.00\",\"US\",\"\",\"\",\"\"\r\n";
-    }
-    return file;
-}
-
 struct Setup
 {
     QTemporaryDir dir;
@@ -66,7 +46,7 @@ struct Setup
         prefs.write(
             "#CDBID: ZELK\r\n#MAJREV: 2\r\n#MINREV: 0\r\n#FLDCNT: 7\r\n#RECCNT: 0\r\n#SYNCMODE: MERGE\r\n");
         prefs.close();
-        const QByteArray loans = loanFile();
+        const QByteArray loans = fullLoanFile();
         QFile file(dataPath + QStringLiteral("QuandrivolDB.cdb"));
         file.open(QIODevice::WriteOnly);
         file.write(loans);

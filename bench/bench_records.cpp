@@ -5,8 +5,8 @@
 
 #include "DataSource1.h"
 #include "DataSourcePrefs1.h"
-#include "LoanBook.h"
 #include "FieldDefs.h"
+#include "LoanBook.h"
 #include "MakeKey.h"
 #include "ProgramValues.h"
 #include "SyncStatus.h"

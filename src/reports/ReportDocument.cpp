@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace reports {
@@ -36,6 +37,32 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
+// The length of the longest start of text (from "from") that fits in width, at least one character. The
+// characters' own advances give a close first guess, so a long word costs a few measures per piece, not one
+// per character; measuring the piece itself then corrects for kerning.
+qsizetype fittingLength(const QString &text, qsizetype from, double width, const QFontMetricsF &fm)
+{
+    const qsizetype size = text.size() - from;
+    qsizetype n = 0;
+    double guess = 0;
+    while (n < size) {
+        const double advance = fm.horizontalAdvance(text.at(from + n));
+        if (guess + advance > width)
+            break;
+        guess += advance;
+        ++n;
+    }
+    while (n > 1 && fm.horizontalAdvance(text.mid(from, n)) > width)
+        --n;
+    while (n < size && fm.horizontalAdvance(text.mid(from, n + 1)) <= width)
+        ++n;
+    n = std::max<qsizetype>(n, 1);
+    // A surrogate pair stays whole.
+    if (n < size && text.at(from + n - 1).isHighSurrogate())
+        n = n > 1 ? n - 1 : n + 1;
+    return n;
+}
+
 // Greedy word wrap at blanks; a word wider than the width is broken between characters.
 QStringList wrapLine(const QString &line, double width, const QFontMetricsF &fm)
 {
@@ -52,13 +79,15 @@ QStringList wrapLine(const QString &line, double width, const QFontMetricsF &fm)
         }
         if (!current.isEmpty())
             out << current;
-        current = word;
-        while (current.size() > 1 && fm.horizontalAdvance(current) > width) {
-            qsizetype n = current.size() - 1;
-            while (n > 1 && fm.horizontalAdvance(current.left(n)) > width)
-                --n;
-            out << current.left(n);
-            current = current.mid(n);
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype n = fittingLength(word, from, width, fm);
+            if (from + n >= word.size()) {
+                current = word.mid(from);
+                break;
+            }
+            out << word.mid(from, n);
+            from += n;
         }
     }
     out << current;

@@ -224,6 +224,25 @@ private slots:
         QCOMPARE(firstRowCellEdges(doc.toRtf()), QList<int>({3333, 6666, 9999}));
     }
 
+    // A word longer than its column (a note typed without blanks) is broken between characters: every piece
+    // fits, each takes as much as fits, and together they are the word.
+    void longWordIsBrokenToFit()
+    {
+        ReportDocument doc(layoutWithUsableWidth(10000));
+        const QString word = QString(300, QLatin1Char('n')) + QStringLiteral("WIDEmmm");
+        QVERIFY(doc.addTable(QStringLiteral("<1500~"), QString(), word + QLatin1Char('|')));
+        QStringList pieces;
+        for (const auto &item : doc.pageTextItems(1)) {
+            const QFontMetricsF fm(item.bold ? doc.boldFont() : doc.bodyFont()); // a first row is bold
+            pieces << item.text;
+            QVERIFY(item.rect.width() <= 1500 - 120 + 0.5);
+            if (pieces.size() > 1) // the piece before could not take this one's first character
+                QVERIFY(fm.horizontalAdvance(pieces[pieces.size() - 2] + item.text.left(1)) > 1500 - 120);
+        }
+        QVERIFY(pieces.size() > 5);
+        QCOMPARE(pieces.join(QString()), word);
+    }
+
     // "*" columns give way when the table is wider than the page; unmarked ones keep their width.
     void starredColumnsShrink()
     {
