@@ -19,6 +19,7 @@
 #include "SyncStatus.h"
 #include "frmImport.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -207,20 +208,26 @@ void importDialog15000(benchmark::State &state)
         auto b = std::make_unique<Book>(&ui);
         ui.path = b->program.DataPath + QStringLiteral("import.csv");
         QFile file(ui.path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
             state.SkipWithError("cannot write the file");
+            break;
+        }
         file.close();
         FeatureContext context {b->program, *b->book, editor, selection, terms, row, nullptr};
         frmImport dialog(context);
         dialog.chooser()->setChosen(allCaptions(b->book->fieldDefs()));
         dialog.findChild<QPushButton *>("cmdFileName")->click();
+        dialog.findChild<QCheckBox *>("chkHeader")->setChecked(true);
         dialog.show();
         const int before = ui.messages;
         state.ResumeTiming();
         dialog.findChild<QPushButton *>("cmdImport")->click();
         state.PauseTiming();
-        if (ui.messages != before + 1 || b->book->loans().recordCount() != 15000)
+        if (ui.messages != before + 1 || b->book->loans().recordCount() != 15000) {
+            qWarning("%d messages, %d records", ui.messages - before, b->book->loans().recordCount());
             state.SkipWithError("the import did not complete");
+            break;
+        }
         b.reset();
         state.ResumeTiming();
     }

@@ -59,7 +59,10 @@ LoanImport::Outcome LoanImport::run(ImportFile &file, bool headerRow, const Even
         // A caption chosen twice: the later value wins.
         for (const Mapping &mapping : std::as_const(m_mappings))
             ImportBuffer[mapping.row - 1] = m_values.at(mapping.value).left(mapping.size);
-        ImportBuffer[0] = m_book.UniqueName(ImportBuffer.at(0));
+        // Names repeat in a file: each name's numbering goes on where it stopped, so that a name given a
+        // thousand times does not try every earlier number again. Nothing leaves the table meanwhile.
+        int &hint = m_numbering[ImportBuffer.at(0)];
+        ImportBuffer[0] = m_book.UniqueName(ImportBuffer.at(0), &hint);
         try {
             EndAdd(file.lineNumber());
             ++outcome.added;

@@ -3,6 +3,7 @@
 #include "AppError.h"
 
 #include <QChar>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -80,4 +81,5 @@ private:
     QString m_status;
     QString m_key;
     QStringList m_values;
+    QHash<QString, int> m_numbering; // by name: the number UniqueName gave it last
 };

@@ -63,16 +63,22 @@ private slots:
         QCOMPARE(record.value("Down"), QString());
     }
 
-    // Each name is made unique, the earlier records of the same import included.
+    // Each name is made unique, the earlier records of the same import included; a number whose line
+    // could not be added is given again.
     void uniqueNames()
     {
         TestBook t;
         t.add({{"Name", "Home"}});
-        import(*t.book, "Home,1\r\nhome,2\r\nOffice,3", {"Name", "Sales Price"});
+        t.add({{"Name", "Home #3"}});
+        const Run run = import(*t.book, "Home,1\r\nhome,2\r\nHome,3\nx\r\nHome,4\r\nOffice,5\r\nHome,6",
+                               {"Name", "Sales Price"});
+        QCOMPARE(run.outcome.failed, 1);
         QCOMPARE(t.record("Home #2").value("Price"), QStringLiteral("1"));
-        QCOMPARE(t.record("home #3").value("Price"), QStringLiteral("2"));
-        QCOMPARE(t.record("Office").value("Price"), QStringLiteral("3"));
-        QCOMPARE(t.loans().recordCount(), 4);
+        QCOMPARE(t.record("home #4").value("Price"), QStringLiteral("2"));
+        QCOMPARE(t.record("Home #5").value("Price"), QStringLiteral("4"));
+        QCOMPARE(t.record("Office").value("Price"), QStringLiteral("5"));
+        QCOMPARE(t.record("Home #6").value("Price"), QStringLiteral("6"));
+        QCOMPARE(t.loans().recordCount(), 7);
     }
 
     // Values cut to their column's size, taken as text, ignored columns dropped, the later of a field chosen
