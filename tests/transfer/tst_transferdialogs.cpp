@@ -205,15 +205,21 @@ private slots:
         WriteIni(m_t->program, "Main", "ExportRange", "1", m_t->program.IniPath);
         WriteIni(m_t->program, "Main", "ExportDelim", "2", m_t->program.IniPath);
         WriteIni(m_t->program, "Main", "ExportDelimCustom", "e", m_t->program.IniPath);
+        QString counter;
         whenModal<frmExport>([&](frmExport *dialog) {
             QCOMPARE(dialog->chooser()->chosen(), QStringList({"Name", "Note", "Sales Price"}));
             QVERIFY(child<QRadioButton>(dialog, "optRecords1")->isChecked());
             QVERIFY(child<QRadioButton>(dialog, "optDL2")->isChecked());
             m_ui.expectMessage(Exists, "File Exists", MsgButtons::YesNo, MsgIcon::Question, MsgAnswer::Yes);
             m_ui.expectMessage("Export Complete", "Export", MsgButtons::OK, MsgIcon::Information);
+            QLabel *count = child<QLabel>(dialog, "lblNum");
+            connect(dialog, &QDialog::finished, [&counter, count] {
+                counter = count->isHidden() ? QStringLiteral("<hidden>") : count->text();
+            });
             click(dialog, "cmdExport");
         });
         mnuExport_Click(*m_context);
+        QCOMPARE(counter, QStringLiteral("2"));
         QCOMPARE(readAll(target),
                  QByteArray("NameeNoteeSales Pricee\r\n\"Office\"e\"twolines\"e300e\r\n"
                             "\"Home, sweet\"ee250e\r\n"));
