@@ -12,6 +12,7 @@ class EditorFields : public LoanFields
 public:
     // While off (start-up, a record being shown), changes are not edits.
     virtual bool trackChanges() const = 0;
+    virtual void setTrackChanges(bool on) = 0;
     // The field's text as the record was shown, by control name ("cboDown", "txtTaxType", ...).
     virtual QString savedValue(const QString &field) const = 0;
     virtual void setSavedValue(const QString &field, const QString &text) = 0;

@@ -19,6 +19,11 @@ public:
     virtual QStringList selectedKeys() const = 0;
     // The key of the record the editor shows; empty for a new one.
     virtual QString currentKey() const = 0;
+    // The text of the list's current entry; empty when there is none.
+    virtual QString currentEntry() const = 0;
+    // Makes the first entry with this text current again and shows its record (the list's click handling);
+    // the other selected entries stay selected. Nothing happens when no entry has the text.
+    virtual void selectEntry(const QString &text) = 0;
     // Refills the list from the loan table and shows its first record (after an import or a restore).
     virtual void showRecords() = 0;
 };

@@ -16,6 +16,7 @@
 #include "SingleInstance.h"
 #include "StatusPanels.h"
 #include "SyncStatus.h"
+#include "TransferCommands.h"
 #include "UserServices.h"
 #include "WindowFinder.h"
 #include "frmAdditional.h"
@@ -64,6 +65,22 @@ public:
     }
     QString currentKey() const override { return m_main.m_editor->text(QStringLiteral("txtKey")); }
     void showRecords() override { m_main.ShowRecords(); }
+    QString currentEntry() const override
+    {
+        const QListWidgetItem *item = m_main.ui->lstAll->currentItem();
+        return item ? item->text() : QString();
+    }
+    void selectEntry(const QString &text) override
+    {
+        const QList<QListWidgetItem *> found = m_main.ui->lstAll->findItems(text, Qt::MatchExactly);
+        if (found.isEmpty())
+            return;
+        {
+            const QSignalBlocker block(m_main.ui->lstAll);
+            m_main.ui->lstAll->setCurrentItem(found.first(), QItemSelectionModel::Select);
+        }
+        m_main.lstAll_Click();
+    }
 
 private:
     Main &m_main;
@@ -175,6 +192,14 @@ void Main::connectHandlers()
     connect(ui->mnuPrint, &QAction::triggered, this, [this] {
         FeatureContext features = context();
         mnuPrint_Click(features, reportPreviewOpener(features));
+    });
+    connect(ui->mnuExport, &QAction::triggered, this, [this] {
+        FeatureContext features = context();
+        mnuExport_Click(features);
+    });
+    connect(ui->mnuImport, &QAction::triggered, this, [this] {
+        FeatureContext features = context();
+        mnuImport_Click(features);
     });
     connect(ui->mnuExit, &QAction::triggered, this, &QWidget::close);
 }

@@ -33,7 +33,7 @@ public:
     void changeMode(const QString &mode) override;
     bool isEditing() const override;
 
-    void setTrackChanges(bool on) { m_trackChanges = on; }
+    void setTrackChanges(bool on) override { m_trackChanges = on; }
     // SaveOldVars: the snapshot of every field the table marks as saved.
     void SaveOldVars();
     // Every snapshot entry empty, so that the whole record counts as changed (a copy).

@@ -186,7 +186,7 @@ bool LoanBook::atRecordLimit()
     return loans().recordCount() > MaxRecords;
 }
 
-QString LoanBook::UniqueName(const QString &name)
+QString LoanBook::UniqueName(const QString &name, int *hint)
 {
     const int nameSize = m_fieldDefs.size(m_fieldDefs.rowOf(QStringLiteral("Name")));
     const QString base = name.left(56);
@@ -194,10 +194,17 @@ QString LoanBook::UniqueName(const QString &name)
     Recordset &table = loans();
     // Numbering goes on past 99: a name that is taken would make the next start-up sweep a record away.
     // The base is shortened so that the numbered name still fits the Name column.
-    for (int n = 2; findFirst(table, keyCriterion("like", MakeKey(unique))); ++n) {
+    int n = hint ? qMax(2, *hint) : 2;
+    if (!findFirst(table, keyCriterion("like", MakeKey(unique))))
+        return unique;
+    for (;; ++n) {
         const QString number = QStringLiteral(" #") + QString::number(n);
         unique = base.left(qMax(0, int(nameSize - number.size()))) + number;
+        if (!findFirst(table, keyCriterion("like", MakeKey(unique))))
+            break;
     }
+    if (hint)
+        *hint = n;
     return unique;
 }
 

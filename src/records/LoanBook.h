@@ -76,8 +76,11 @@ public:
     // A new record may not be started: the loan table shows more than MaxRecords records.
     bool atRecordLimit();
     // A name no visible record's key has: the name itself, else its start followed by " #2", " #3", ...
-    // (shortened so that the name fits the Name column).
-    QString UniqueName(const QString &name);
+    // (shortened so that the name fits the Name column). hint, for a caller that makes many names unique
+    // while records are only added (an import): the number to try first after the name itself, which the
+    // caller knows every smaller number to be taken for this exact name; on return the number of the name
+    // returned when it is numbered. Without it the numbers are tried from 2.
+    QString UniqueName(const QString &name, int *hint = nullptr);
     // Saves the editor's record with the status rules of the synchronization: a new record is added with
     // its identity and status as given and a key made unique among all records; an edited one keeps its
     // key and becomes modified unless it is new or deleted; a renamed one is removed by the synchronization

@@ -81,6 +81,7 @@ public:
     void setText(const QString &field, const QString &text) override { m_fields.setText(field, text); }
     void setFocus(const QString &field) override { m_fields.setFocus(field); }
     bool trackChanges() const override { return m_tracking.track; }
+    void setTrackChanges(bool on) override { m_tracking.track = on; }
     QString savedValue(const QString &field) const override
     {
         m_tracking.asked << field;

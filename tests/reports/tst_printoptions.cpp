@@ -51,6 +51,8 @@ public:
     QStringList keys;
     QStringList selectedKeys() const override { return keys; }
     QString currentKey() const override { return keys.value(0); }
+    QString currentEntry() const override { return keys.value(0); }
+    void selectEntry(const QString &) override { }
     void showRecords() override { }
 };
 

@@ -1,0 +1,47 @@
+#include "TransferCommands.h"
+
+#include "AppError.h"
+#include "EditorFields.h"
+#include "ErrorReport.h"
+#include "FeatureContext.h"
+#include "UserServices.h"
+#include "frmExport.h"
+#include "frmImport.h"
+
+void mnuExport_Click(FeatureContext &context)
+{
+    try {
+        if (context.selection.selectedKeys().isEmpty()) {
+            context.program.ui->messageBox(
+                QStringLiteral("No records were selected.  Please select one or more records to export."),
+                QStringLiteral("Unable to Export"), platform::MsgButtons::OK, platform::MsgIcon::None);
+            return;
+        }
+        const QString current = context.selection.currentEntry();
+        context.editor.setTrackChanges(false);
+        {
+            frmExport dialog(context, context.window);
+            dialog.exec();
+        }
+        // "Clear" also ends an add in progress.
+        context.editor.changeMode(QStringLiteral("Clear"));
+        context.editor.setTrackChanges(true);
+        // The export moved the loan table; showing the entry again moves it back to that record.
+        context.selection.selectEntry(current);
+    } catch (...) {
+        ShowError(context.program, QStringLiteral("exporting records"), AppError::current());
+    }
+}
+
+void mnuImport_Click(FeatureContext &context)
+{
+    try {
+        {
+            frmImport dialog(context, context.window);
+            dialog.exec();
+        }
+        context.selection.showRecords();
+    } catch (...) {
+        ShowError(context.program, QStringLiteral("importing records"), AppError::current());
+    }
+}

@@ -1,0 +1,115 @@
+// The two menu commands through the main window: Ctrl+E exports and shows the record that was current
+// again; Ctrl+I imports and lists the new records.
+#include "../mainwindow/MainFixture.h"
+#include "FieldChooser.h"
+#include "frmExport.h"
+#include "frmImport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace platform;
+
+namespace {
+
+template<typename T> void whenModal(const std::function<void(T *)> &act)
+{
+    QTimer::singleShot(0, [act] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                open->reject();
+            QFAIL("the expected dialog is not the active modal window");
+        }
+        act(dialog);
+    });
+}
+
+} // namespace
+
+class tst_MainTransfer : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<MainFixture> f;
+
+    QListWidget *list() const { return f->control<QListWidget>("lstAll"); }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<MainFixture>();
+        f->writeLoans(
+            {MainFixture::loanLine("0x00000001", "0x0000", "barn", "Barn", {{"Price", "1000.00"}}),
+             MainFixture::loanLine("0x00000002", "0x0000", "house", "House", {{"Price", "2000.00"}})});
+        QVERIFY(f->start());
+    }
+    void cleanup()
+    {
+        f->finish();
+        f.reset();
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    void shortcuts()
+    {
+        QCOMPARE(f->control<QAction>("mnuExport")->shortcut(), QKeySequence("Ctrl+E"));
+        QCOMPARE(f->control<QAction>("mnuImport")->shortcut(), QKeySequence("Ctrl+I"));
+        QCOMPARE(f->control<QAction>("mnuExport")->text(), QStringLiteral("&Export Data..."));
+        QCOMPARE(f->control<QAction>("mnuImport")->text(), QStringLiteral("&Import Data..."));
+    }
+
+    // Both records selected, House current: the export walks the table, and afterwards House is shown
+    // again, in the browse state, with both entries still selected.
+    void exportShowsTheCurrentRecordAgain()
+    {
+        list()->setCurrentRow(1);
+        list()->item(0)->setSelected(true);
+        QCOMPARE(f->main->editor().text("txtName"), QStringLiteral("House"));
+        const QString target = f->dataPath + QStringLiteral("out.csv");
+        whenModal<frmExport>([&](frmExport *dialog) {
+            dialog->chooser()->setChosen({"Name", "Sales Price"});
+            f->ui.answerFileDialog(target);
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cmdGetDir"), Qt::LeftButton);
+            f->ui.expectMessage("Export Complete", "Export", MsgButtons::OK, MsgIcon::Information);
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cmdExport"), Qt::LeftButton);
+        });
+        QTest::keyClick(f->main.get(), Qt::Key_E, Qt::ControlModifier);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("Name,Sales Price,\r\nBarn,1000.00,\r\nHouse,2000.00,\r\n"));
+        QCOMPARE(list()->currentItem()->text(), QStringLiteral("House"));
+        QCOMPARE(list()->selectedItems().size(), 2);
+        QCOMPARE(f->main->editor().text("txtName"), QStringLiteral("House"));
+        QVERIFY(!f->main->isEditing());
+        QVERIFY(f->main->TrackChanges());
+    }
+
+    // The imported records join the list, a taken name numbered.
+    void importListsTheNewRecords()
+    {
+        const QString source = f->dataPath + QStringLiteral("in.csv");
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Name,Sales Price\r\nAttic,5\r\nbarn,6\r\n");
+        file.close();
+        whenModal<frmImport>([&](frmImport *dialog) {
+            dialog->chooser()->setChosen({"Name", "Sales Price"});
+            dialog->findChild<QCheckBox *>("chkHeader")->setChecked(true);
+            f->ui.answerFileDialog(source);
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cmdFileName"), Qt::LeftButton);
+            f->ui.expectMessage("Import Complete", "Import", MsgButtons::OK, MsgIcon::Information);
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cmdImport"), Qt::LeftButton);
+        });
+        QTest::keyClick(f->main.get(), Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(f->main->listedNames(), QStringList({"Attic", "Barn", "barn #2", "House"}));
+        QCOMPARE(f->main->editor().text("txtName"), QStringLiteral("Attic"));
+    }
+};
+
+QTEST_MAIN(tst_MainTransfer)
+#include "tst_maintransfer.moc"

@@ -1,0 +1,405 @@
+// "Export Data" and "Import Data" through the real dialogs: their checks and messages in order, the settings
+// they keep, the files they write and read, and what the commands do around them.
+#include "../calculator/FakeLoanFields.h"
+#include "AmortSchedule.h"
+#include "FeatureContext.h"
+#include "FieldChooser.h"
+#include "LoanImport.h"
+#include "ScriptedUserServices.h"
+#include "Settings.h"
+#include "TransferCommands.h"
+#include "TransferTestSupport.h"
+#include "frmExport.h"
+#include "frmImport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+// Runs act on the modal dialog of type T once it is open; fails when another window is the modal one.
+template<typename T> void whenModal(const std::function<void(T *)> &act)
+{
+    QTimer::singleShot(0, [act] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                open->reject();
+            QFAIL("the expected dialog is not the active modal window");
+        }
+        act(dialog);
+    });
+}
+
+template<typename T> T *child(QWidget *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+void click(QWidget *parent, const char *button)
+{
+    QTest::mouseClick(child<QPushButton>(parent, button), Qt::LeftButton);
+}
+
+class FakeSelection : public RecordSelection
+{
+public:
+    QStringList keys;
+    QString entry;
+    QStringList reselected;
+    int refreshed = 0;
+    QStringList selectedKeys() const override { return keys; }
+    QString currentKey() const override { return keys.value(0); }
+    QString currentEntry() const override { return entry; }
+    void selectEntry(const QString &text) override { reselected << text; }
+    void showRecords() override { ++refreshed; }
+};
+
+QString errorMessage(const QString &context, const QString &code)
+{
+    return QStringLiteral("An error occurred while ") + context + QStringLiteral(".\r\n\r\nErrorCode = ")
+        + code
+        + QStringLiteral(
+               "\r\n\r\nIf you continue to get this error,\r\ncheck www.orlenquist.example for support "
+               "on this product.\r\n\r\nIf a solution cannot be found online,\r\nthen e-mail tech "
+               "support at support@orlenquist.example.");
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+const QString Exists
+    = QStringLiteral("The filename already exists.  Would you like to overwrite the current file?");
+
+} // namespace
+
+class tst_TransferDialogs : public QObject
+{
+    Q_OBJECT
+private:
+    ScriptedUserServices m_ui;
+    std::unique_ptr<TestBook> m_t;
+    FakeLoanFields m_fields;
+    FakeTracking m_tracking;
+    std::unique_ptr<EditorFields> m_editor;
+    FakeSelection m_selection;
+    LoanTerms m_terms;
+    AmortRow m_row;
+    std::unique_ptr<FeatureContext> m_context;
+
+    QString ini(const char *key)
+    {
+        return ReadIni(m_t->program, "Main", key, "<none>", m_t->program.IniPath);
+    }
+    QString path(const char *name) const { return m_t->program.DataPath + QLatin1String(name); }
+
+private slots:
+    void init()
+    {
+        m_ui.shown.clear();
+        m_ui.dialogTitles.clear();
+        m_t = std::make_unique<TestBook>(&m_ui);
+        m_t->add({{"Name", "Home, sweet"}, {"Price", "250"}});
+        m_t->add({{"Name", "Office"}, {"Price", "300"}, {"Note", "two\r\nlines"}});
+        m_tracking = FakeTracking();
+        m_editor = m_tracking.editor(m_fields);
+        m_selection = FakeSelection();
+        m_selection.keys = {"office", "home, sweet"};
+        m_selection.entry = QStringLiteral("Office");
+        m_context = std::make_unique<FeatureContext>(
+            FeatureContext {m_t->program, *m_t->book, *m_editor, m_selection, m_terms, m_row, nullptr});
+    }
+    void cleanup()
+    {
+        QString why;
+        QVERIFY2(m_ui.allConsumed(&why), qPrintable(why));
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+        m_context.reset();
+        m_t.reset();
+    }
+
+    void unableToExport()
+    {
+        m_selection.keys.clear();
+        m_ui.expectMessage("No records were selected.  Please select one or more records to export.",
+                           "Unable to Export", MsgButtons::OK, MsgIcon::None);
+        mnuExport_Click(*m_context);
+        QVERIFY(m_tracking.modes.isEmpty());
+        QVERIFY(m_selection.reselected.isEmpty());
+    }
+
+    // The checks in their order; "File Exists" answered No leaves the file and the settings as they were.
+    // After the dialog the editor is cleared and the entry that was current is selected again.
+    void checksAndFileExistsNo()
+    {
+        const QString target = path("out.csv");
+        writeAll(target, "old contents");
+        whenModal<frmExport>([&](frmExport *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Export Data"));
+            QVERIFY(!m_tracking.track);
+            QCOMPARE(child<QRadioButton>(dialog, "optRecords1")->text(),
+                     QStringLiteral("Export 2 Selected Records"));
+            QVERIFY(child<QRadioButton>(dialog, "optRecords0")->isChecked());
+            QVERIFY(child<QRadioButton>(dialog, "optDL0")->isChecked());
+            QVERIFY(!child<QLabel>(dialog, "lblNum")->isVisible());
+            QCOMPARE(dialog->chooser()->available().size(), 20);
+            QVERIFY(dialog->chooser()->findChild<QPushButton *>("cmdAdd3"));
+
+            m_ui.expectMessage("Please select a filename", "File Not Selected", MsgButtons::YesNo,
+                               MsgIcon::Question, MsgAnswer::Yes);
+            click(dialog, "cmdExport");
+            m_ui.answerFileDialog(target);
+            click(dialog, "cmdGetDir");
+            QCOMPARE(child<QLabel>(dialog, "lblFilename")->text(), target);
+            m_ui.expectMessage("Please select a field to export", "Field Not Selected", MsgButtons::YesNo,
+                               MsgIcon::Question, MsgAnswer::Yes);
+            click(dialog, "cmdExport");
+            click(dialog->chooser(), "cmdAdd2");
+            m_ui.expectMessage(Exists, "File Exists", MsgButtons::YesNo, MsgIcon::Question, MsgAnswer::No);
+            click(dialog, "cmdExport");
+            QVERIFY(m_ui.shown.last().defaultButton == MsgDefault::Second);
+            QVERIFY(dialog->isVisible());
+            click(dialog, "cmdCancel");
+        });
+        mnuExport_Click(*m_context);
+        QCOMPARE(m_ui.dialogTitles, QStringList {"Select Export Filename"});
+        QCOMPARE(readAll(target), QByteArray("old contents"));
+        QCOMPARE(ini("ExportFile"), QStringLiteral("<none>"));
+        QCOMPARE(ini("ExportFields"), QStringLiteral("<none>"));
+        QCOMPARE(m_tracking.modes, QStringList {"Clear"});
+        QVERIFY(m_tracking.track);
+        QCOMPARE(m_selection.reselected, QStringList {"Office"});
+    }
+
+    // The stored choices come back; the selected records in list order with the custom delimiter, over an
+    // existing file; every key written.
+    void exportSelectedCustom()
+    {
+        const QString target = path("out.txt");
+        writeAll(target, "old");
+        WriteIni(m_t->program, "Main", "ExportFile", target, m_t->program.IniPath);
+        WriteIni(m_t->program, "Main", "ExportFields", "Name~~Note~~Sales Price~~", m_t->program.IniPath);
+        WriteIni(m_t->program, "Main", "ExportRange", "1", m_t->program.IniPath);
+        WriteIni(m_t->program, "Main", "ExportDelim", "2", m_t->program.IniPath);
+        WriteIni(m_t->program, "Main", "ExportDelimCustom", "e", m_t->program.IniPath);
+        QString counter;
+        whenModal<frmExport>([&](frmExport *dialog) {
+            QCOMPARE(dialog->chooser()->chosen(), QStringList({"Name", "Note", "Sales Price"}));
+            QVERIFY(child<QRadioButton>(dialog, "optRecords1")->isChecked());
+            QVERIFY(child<QRadioButton>(dialog, "optDL2")->isChecked());
+            m_ui.expectMessage(Exists, "File Exists", MsgButtons::YesNo, MsgIcon::Question, MsgAnswer::Yes);
+            m_ui.expectMessage("Export Complete", "Export", MsgButtons::OK, MsgIcon::Information);
+            QLabel *count = child<QLabel>(dialog, "lblNum");
+            connect(dialog, &QDialog::finished, [&counter, count] {
+                counter = count->isHidden() ? QStringLiteral("<hidden>") : count->text();
+            });
+            click(dialog, "cmdExport");
+        });
+        mnuExport_Click(*m_context);
+        QCOMPARE(counter, QStringLiteral("2"));
+        QCOMPARE(readAll(target),
+                 QByteArray("NameeNoteeSales Pricee\r\n\"Office\"e\"twolines\"e300e\r\n"
+                            "\"Home, sweet\"ee250e\r\n"));
+        QCOMPARE(ini("ExportFile"), target);
+        QCOMPARE(ini("ExportFields"), QStringLiteral("Name~~Note~~Sales Price~~"));
+        QCOMPARE(ini("ExportRange"), QStringLiteral("1"));
+        QCOMPARE(ini("ExportDelim"), QStringLiteral("2"));
+        QCOMPARE(ini("ExportDelimCustom"), QStringLiteral("e"));
+    }
+
+    // A file that cannot be created: the message, the dialog stays open, the settings already hold the
+    // choice.
+    void fileOpenError()
+    {
+        const QString target = path("no folder/out.csv");
+        whenModal<frmExport>([&](frmExport *dialog) {
+            dialog->chooser()->setChosen({"Name"});
+            m_ui.answerFileDialog(target);
+            click(dialog, "cmdGetDir");
+            child<QRadioButton>(dialog, "optDL1")->click();
+            m_ui.expectMessage("The filename could not be created.  Please make sure the filename is valid.",
+                               "File Open Error", MsgButtons::OK, MsgIcon::Exclamation);
+            click(dialog, "cmdExport");
+            QVERIFY(dialog->isVisible());
+            click(dialog, "cmdCancel");
+        });
+        mnuExport_Click(*m_context);
+        QCOMPARE(ini("ExportFile"), target);
+        QCOMPARE(ini("ExportDelim"), QStringLiteral("1"));
+        QVERIFY(!QFile::exists(target));
+    }
+
+    // A failure part-way (a selected record that is gone) is reported and leaves the old file whole.
+    void failureKeepsOldFile()
+    {
+        const QString target = path("out.csv");
+        writeAll(target, "old contents");
+        m_selection.keys << "gone";
+        whenModal<frmExport>([&](frmExport *dialog) {
+            dialog->chooser()->setChosen({"Name"});
+            child<QRadioButton>(dialog, "optRecords1")->click();
+            m_ui.answerFileDialog(target);
+            click(dialog, "cmdGetDir");
+            m_ui.expectMessage(Exists, "File Exists", MsgButtons::YesNo, MsgIcon::Question, MsgAnswer::Yes);
+            m_ui.expectMessage(
+                errorMessage("exporting data", " 3021 (No current record: no record has the key \"gone\")"),
+                "Error", MsgButtons::OK, MsgIcon::None);
+            click(dialog, "cmdExport");
+        });
+        mnuExport_Click(*m_context);
+        QCOMPARE(readAll(target), QByteArray("old contents"));
+    }
+
+    // The import dialog's checks in order, with its defaults: "IGNORE this field" first, comma selected.
+    void importChecks()
+    {
+        WriteIni(m_t->program, "Main", "ImportHeaderRow", "1", m_t->program.IniPath);
+        const QString source = path("in.csv");
+        writeAll(source, "Price,Name\r\nb,c\r\n");
+        whenModal<frmImport>([&](frmImport *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Import Data"));
+            QCOMPARE(dialog->chooser()->available().first(), LoanImport::IgnoreField);
+            QCOMPARE(dialog->chooser()->available().size(), 21);
+            QVERIFY(child<QRadioButton>(dialog, "optDL0")->isChecked());
+            QVERIFY(child<QCheckBox>(dialog, "chkHeader")->isChecked());
+            m_ui.expectMessage("A valid file has not been selected", "Bad File Selection", MsgButtons::OK,
+                               MsgIcon::Exclamation);
+            click(dialog, "cmdImport");
+            m_ui.answerFileDialog(path("missing.csv"));
+            m_ui.expectMessage("A valid file has not been selected", "Bad File Selection", MsgButtons::OK,
+                               MsgIcon::Exclamation);
+            click(dialog, "cmdFileName");
+            QCOMPARE(child<QLabel>(dialog, "lblFile")->text(), QString());
+            m_ui.answerFileDialog(source);
+            click(dialog, "cmdFileName");
+            QCOMPARE(child<QLabel>(dialog, "lblSample")->text(), QStringLiteral("Price,Name"));
+            m_ui.expectMessage("A list of fields has not been selected", "No Fields Selected", MsgButtons::OK,
+                               MsgIcon::Exclamation);
+            click(dialog, "cmdImport");
+            dialog->chooser()->setChosen({"Sales Price", "name"});
+            m_ui.expectMessage(
+                "The Name field must be one of the fields imported.  Please check the fields to be "
+                "imported and try again.",
+                "Required Field", MsgButtons::OK, MsgIcon::Exclamation);
+            click(dialog, "cmdImport");
+            QVERIFY(child<QPushButton>(dialog, "cmdImport")->isVisible());
+            click(dialog, "cmdCancel");
+        });
+        mnuImport_Click(*m_context);
+        QCOMPARE(m_ui.dialogTitles, QStringList({"File to Import", "File to Import"}));
+        QCOMPARE(ini("ImportFile"), QStringLiteral("<none>"));
+        QCOMPARE(m_t->loans().recordCount(), 2);
+        QCOMPARE(m_selection.refreshed, 1);
+    }
+
+    // An import with failing lines: the first is reported as it happens, the others are logged, one message
+    // counts them, then "Import Complete"; the counter shows " 4"; the settings hold the choices.
+    void importWithFailures()
+    {
+        const QString source = path("in.txt");
+        writeAll(source, "a\tx\n1\r\nb\t2\r\nc\ty\n3\r\n\r\nd\tz\n4\r\n");
+        WriteIni(m_t->program, "Main", "ImportFile", source, m_t->program.IniPath);
+        WriteIni(m_t->program, "Main", "ImportFields", "Name~~Sales Price~~", m_t->program.IniPath);
+        QString counter;
+        whenModal<frmImport>([&](frmImport *dialog) {
+            QCOMPARE(child<QLabel>(dialog, "lblFile")->text(), source);
+            QCOMPARE(child<QLabel>(dialog, "lblSample")->text(), QStringLiteral("No file selected"));
+            child<QRadioButton>(dialog, "optDL1")->click();
+            m_ui.expectMessage(
+                errorMessage("adding during import",
+                             " 3421 (Line 1 was not imported: The Sales Price cannot be saved because it "
+                             "contains a line break.)"),
+                "Error", MsgButtons::OK, MsgIcon::None);
+            m_ui.expectMessage(
+                QStringLiteral("3 lines of the file could not be imported.  Each of them is listed in "
+                               "the error log %1errorlog.txt.")
+                    .arg(m_t->program.DataPath),
+                "Import", MsgButtons::OK, MsgIcon::Exclamation);
+            m_ui.expectMessage("Import Complete", "Import", MsgButtons::OK, MsgIcon::Information);
+            QLabel *count = child<QLabel>(dialog, "lblNum");
+            connect(dialog, &QDialog::finished, [&counter, count] { counter = count->text(); });
+            click(dialog, "cmdImport");
+        });
+        mnuImport_Click(*m_context);
+        QCOMPARE(counter, QStringLiteral(" 4"));
+        QCOMPARE(m_t->loans().recordCount(), 3);
+        QCOMPARE(m_t->record("b").value("Price"), QStringLiteral("2"));
+        const QByteArray log = readAll(path("errorlog.txt"));
+        QCOMPARE(log.count("An error occurred while adding during import."), 3);
+        QVERIFY(log.contains("Line 3 was not imported"));
+        QVERIFY(log.contains("Line 5 was not imported"));
+        QCOMPARE(ini("ImportFields"), QStringLiteral("Name~~Sales Price~~"));
+        QCOMPARE(ini("ImportHeaderRow"), QStringLiteral("0"));
+        QCOMPARE(m_selection.refreshed, 1);
+    }
+
+    // The record limit stops the import with its message and the lines left, and no "Import Complete".
+    void importAtRecordLimit()
+    {
+        for (int i = 2; i < LoanBook::MaxRecords; ++i)
+            m_t->add({{"Name", QStringLiteral("r%1").arg(i)}});
+        const QString source = path("in.csv");
+        writeAll(source, "a\r\nb\r\nc\r\nd\r\n");
+        whenModal<frmImport>([&](frmImport *dialog) {
+            dialog->chooser()->setChosen({"Name"});
+            m_ui.answerFileDialog(source);
+            click(dialog, "cmdFileName");
+            m_ui.expectMessage(
+                "You may not have more than 15999 records.  This is a synchronization limit.\r\n\r\n"
+                "The import stopped there: 3 line(s) of the file were not imported.",
+                "Database Limit", MsgButtons::OK, MsgIcon::None);
+            click(dialog, "cmdImport");
+        });
+        mnuImport_Click(*m_context);
+        QCOMPARE(m_t->loans().recordCount(), LoanBook::MaxRecords + 1);
+        QVERIFY(!m_t->record("a").isEmpty());
+    }
+
+    // A line that cannot be split ends the import with its report; the records before it stay.
+    void importUnclosedQuote()
+    {
+        const QString source = path("in.csv");
+        writeAll(source, "a,1\r\n\"b,2\r\nc,3\r\n");
+        whenModal<frmImport>([&](frmImport *dialog) {
+            dialog->chooser()->setChosen({"Name", "Sales Price"});
+            m_ui.answerFileDialog(source);
+            click(dialog, "cmdFileName");
+            m_ui.expectMessage(
+                errorMessage("importing data",
+                             " 5 (Line 2: the double quote that opens value 1 is never closed by a "
+                             "double quote followed by the delimiter)"),
+                "Error", MsgButtons::OK, MsgIcon::None);
+            click(dialog, "cmdImport");
+        });
+        mnuImport_Click(*m_context);
+        QCOMPARE(m_t->loans().recordCount(), 3);
+        QVERIFY(!m_t->record("a").isEmpty());
+        QVERIFY(m_t->record("c").isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_TransferDialogs)
+#include "tst_transferdialogs.moc"
