@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -204,4 +205,20 @@ void PreviewPane::resizeEvent(QResizeEvent *event)
 void PreviewPane::scrollContentsBy(int, int)
 {
     viewport()->update();
+}
+
+void PreviewPane::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    QScrollBar *bar = verticalScrollBar();
+    // Within a page the wheel scrolls; at its top or bottom edge it turns to the page before or after.
+    if (delta > 0 && bar->value() == bar->minimum()) {
+        emit turnRequested(-1);
+        event->accept();
+    } else if (delta < 0 && bar->value() == bar->maximum()) {
+        emit turnRequested(1);
+        event->accept();
+    } else {
+        QAbstractScrollArea::wheelEvent(event);
+    }
 }

@@ -46,11 +46,14 @@ public:
 signals:
     // The number of pages shown at once changed with the window's size (thumbnails).
     void pagesShownChanged();
+    // The wheel went past the top (-1) or the bottom (+1) of what is shown: the window turns the page.
+    void turnRequested(int direction);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     struct Grid

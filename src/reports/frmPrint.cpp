@@ -83,6 +83,10 @@ frmPrint::frmPrint(ProgramValues &program, Builder build, QWidget *parent)
             showPage(ui->vp->currentPage() - 1);
     });
     connect(ui->vp, &PreviewPane::pagesShownChanged, this, &frmPrint::scrlPage_Change);
+    connect(ui->vp, &PreviewPane::turnRequested, this, [this](int direction) {
+        const int shown = ui->vp->pagesShownAtOnce();
+        showPage(std::clamp(ui->vp->currentPage() + direction * shown, 1, m_document.pageCount()));
+    });
     connect(ui->cmbZoomMode, &QComboBox::currentIndexChanged, this, &frmPrint::cmbZoomMode_Click);
     connect(ui->cmdPrint, &QPushButton::clicked, this, &frmPrint::cmdPrint_Click);
     connect(ui->cmdPrinterSetup, &QPushButton::clicked, this, &frmPrint::cmdPrinterSetup_Click);

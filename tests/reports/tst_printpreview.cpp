@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -196,6 +197,17 @@ private slots:
             QCOMPARE(label(), QLatin1String(expected));
             QCOMPARE(child<QScrollBar>("scrlPage")->value(), pane().currentPage());
         }
+        // On a whole page the wheel turns the pages.
+        const auto wheel = [this](int delta) {
+            QWheelEvent event(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(pane().viewport(), &event);
+        };
+        wheel(-120);
+        QCOMPARE(label(), QStringLiteral("2 of 3"));
+        wheel(120);
+        wheel(120);
+        QCOMPARE(label(), QStringLiteral("1 of 3"));
         zoom("TwoPages");
         QCOMPARE(label(), QStringLiteral("1 - 2 of 3"));
         QCOMPARE(pane().pageRects().size(), size_t(2));
