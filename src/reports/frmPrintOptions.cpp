@@ -138,7 +138,9 @@ void mnuPrint_Click(FeatureContext &context, const PreviewOpener &openPreview)
             frmPrintOptions dialog(context, openPreview, context.window);
             dialog.exec();
         }
-        context.editor.changeMode(QStringLiteral("Clear"));
+        // Unsaved changes in the editor stay in edit mode, so that they are still saved or asked about.
+        if (!context.editor.isEditing())
+            context.editor.changeMode(QStringLiteral("Clear"));
     } catch (...) {
         ShowError(context.program, QStringLiteral("printing"), AppError::current());
     }

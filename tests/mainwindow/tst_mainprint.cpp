@@ -97,6 +97,18 @@ private slots:
         QVERIFY(!f->main->isEditing());
     }
 
+    // Printing while a record has unsaved changes keeps them in edit mode: they are still saved or asked
+    // about.
+    void printingKeepsUnsavedChanges()
+    {
+        f->type("txtName", "Barn renamed");
+        QVERIFY(f->main->isEditing());
+        whenModal<frmPrintOptions>([](frmPrintOptions *options) { click(options, "Command1"); });
+        f->main->findChild<QAction *>("mnuPrint")->trigger();
+        QVERIFY(f->main->isEditing());
+        QCOMPARE(f->control<QLineEdit>("txtName")->text(), QStringLiteral("Barn renamed"));
+    }
+
     // The amortization window's Print reports the schedule it shows.
     void amortizationWindowPrints()
     {
