@@ -23,9 +23,12 @@ void mnuExport_Click(FeatureContext &context)
             frmExport dialog(context, context.window);
             dialog.exec();
         }
-        // "Clear" also ends an add in progress.
-        context.editor.changeMode(QStringLiteral("Clear"));
         context.editor.setTrackChanges(true);
+        // Unsaved changes stay in the editor, in edit mode, to be saved or asked about (records are found by
+        // their keys, so the table the export moved needs no showing again).
+        if (context.editor.isEditing())
+            return;
+        context.editor.changeMode(QStringLiteral("Clear"));
         // The export moved the loan table; showing the entry again moves it back to that record.
         context.selection.selectEntry(current);
     } catch (...) {

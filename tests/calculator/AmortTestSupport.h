@@ -9,6 +9,7 @@
 #include "LoanBook.h"
 #include "ProgramValues.h"
 #include "ScriptedUserServices.h"
+#include "WhenModal.h"
 #include "frmAmort.h"
 
 #include <QApplication>
@@ -29,23 +30,6 @@ inline QList<std::pair<QString, QString>> pairsOf(const QString &given)
         pairs.append({item.left(eq), item.mid(eq + 1)});
     }
     return pairs;
-}
-
-// Runs act on the modal window of type T as soon as it is open, then closes it if act left it open. When
-// no such window opens, the test fails and whatever is open is closed.
-template<typename T> void whenModal(const std::function<void(T *)> &act)
-{
-    QTimer::singleShot(0, [act] {
-        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!window) {
-            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                open->reject();
-            QFAIL("the expected window is not the active modal window");
-        }
-        act(window);
-        if (window->isVisible())
-            window->reject();
-    });
 }
 
 // The main window's side of the amortization window: its fields (a new scenario's lists), LoanTerms,
@@ -97,7 +81,7 @@ struct AmortSetup
     // The "&Amortize..." button, with act run on the amortization window while it is open.
     void amortize(const std::function<void(frmAmort *)> &act, const frmAmort::OpenReport &openReport = {})
     {
-        whenModal<frmAmort>(act);
+        whenModalThenClose<frmAmort>(act);
         cmdAmort_Click(nullptr, area.fields, area.terms, row, program, book.get(), openReport);
     }
 

@@ -31,7 +31,7 @@ bool exportDialog(AmortSetup &setup, const std::function<void(frmExportAmort *)>
     bool opened = false;
     bool stayedOpen = false;
     setup.amortize([&](frmAmort *window) {
-        whenModal<frmExportAmort>([&](frmExportAmort *dialog) {
+        whenModalThenClose<frmExportAmort>([&](frmExportAmort *dialog) {
             opened = true;
             act(dialog);
             stayedOpen = dialog->isVisible();

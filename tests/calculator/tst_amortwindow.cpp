@@ -523,7 +523,7 @@ private slots:
             [&](frmAmort *window) {
                 QApplication::setActiveWindow(window);
                 if (button == "cmdExport")
-                    whenModal<QDialog>([&](QDialog *dialog) {
+                    whenModalThenClose<QDialog>([&](QDialog *dialog) {
                         exportOpened = dialog->windowTitle() == "Export Amortization Data";
                     });
                 child<QPushButton>(window, button)->setFocus();

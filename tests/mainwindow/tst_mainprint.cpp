@@ -1,5 +1,6 @@
 // "&Print..." and the amortization window's Print through the real windows, as far as the preview.
 #include "MainFixture.h"
+#include "WhenModal.h"
 
 #include "ReportDocument.h"
 #include "frmPrint.h"
@@ -15,20 +16,6 @@
 #include <functional>
 
 namespace {
-
-// Runs act on the modal window of type T once it is open; fails when another window is the modal one.
-template<typename T> void whenModal(const std::function<void(T *)> &act)
-{
-    QTimer::singleShot(0, [act] {
-        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!window) {
-            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                open->reject();
-            QFAIL("the expected window is not the active modal window");
-        }
-        act(window);
-    });
-}
 
 QString documentText(const reports::ReportDocument &document)
 {

@@ -8,6 +8,7 @@
 #include "ProgramValues.h"
 #include "ScriptedUserServices.h"
 #include "Settings.h"
+#include "WhenModal.h"
 #include "frmPrintOptions.h"
 
 #include <QApplication>
@@ -25,20 +26,6 @@
 using namespace platform;
 
 namespace {
-
-// Runs act on the modal dialog of type T once it is open; fails when another window is the modal one.
-template<typename T> void whenModal(const std::function<void(T *)> &act, int delay = 0)
-{
-    QTimer::singleShot(delay, [act] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                open->reject();
-            QFAIL("the expected dialog is not the active modal window");
-        }
-        act(dialog);
-    });
-}
 
 template<typename T> T *child(QWidget *parent, const char *name)
 {

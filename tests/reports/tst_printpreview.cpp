@@ -7,6 +7,7 @@
 #include "ReadBack.h"
 #include "ReportBuilder.h"
 #include "ScriptedUserServices.h"
+#include "WhenModal.h"
 #include "frmPrint.h"
 
 #include <QApplication>
@@ -35,20 +36,6 @@ QByteArray loanLine(const char *key, const char *name, const char *price)
     for (int i = 0; i < 20; ++i)
         line += ",\"\"";
     return line + "\r\n";
-}
-
-// Runs act on the modal dialog of type T once it is open; fails when another window is the modal one.
-template<typename T> void whenModal(const std::function<void(T *)> &act)
-{
-    QTimer::singleShot(0, [act] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                open->reject();
-            QFAIL("the expected dialog is not the active modal window");
-        }
-        act(dialog);
-    });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // again; Ctrl+I imports and lists the new records.
 #include "../mainwindow/MainFixture.h"
 #include "FieldChooser.h"
+#include "WhenModal.h"
 #include "frmExport.h"
 #include "frmImport.h"
 
@@ -13,23 +14,6 @@
 #include <QTimer>
 
 using namespace platform;
-
-namespace {
-
-template<typename T> void whenModal(const std::function<void(T *)> &act)
-{
-    QTimer::singleShot(0, [act] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                open->reject();
-            QFAIL("the expected dialog is not the active modal window");
-        }
-        act(dialog);
-    });
-}
-
-} // namespace
 
 class tst_MainTransfer : public QObject
 {
@@ -87,6 +71,30 @@ private slots:
         QCOMPARE(f->main->editor().text("txtName"), QStringLiteral("House"));
         QVERIFY(!f->main->isEditing());
         QVERIFY(f->main->TrackChanges());
+    }
+
+    // Unsaved changes survive an export: the file holds what is stored, the editor keeps the changes in edit
+    // mode, to be saved or asked about.
+    void exportKeepsUnsavedChanges()
+    {
+        list()->setCurrentRow(1);
+        f->type("txtName", "House renamed");
+        QVERIFY(f->main->isEditing());
+        const QString target = f->dataPath + QStringLiteral("out.csv");
+        whenModal<frmExport>([&](frmExport *dialog) {
+            dialog->chooser()->setChosen({"Name"});
+            f->ui.answerFileDialog(target);
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cmdGetDir"), Qt::LeftButton);
+            f->ui.expectMessage("Export Complete", "Export", MsgButtons::OK, MsgIcon::Information);
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cmdExport"), Qt::LeftButton);
+        });
+        f->control<QAction>("mnuExport")->trigger();
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("Name,\r\nBarn,\r\nHouse,\r\n"));
+        QVERIFY(f->main->isEditing());
+        QVERIFY(f->main->TrackChanges());
+        QCOMPARE(f->main->editor().text("txtName"), QStringLiteral("House renamed"));
     }
 
     // The imported records join the list, a taken name numbered.

@@ -9,6 +9,7 @@
 #include "Settings.h"
 #include "TransferCommands.h"
 #include "TransferTestSupport.h"
+#include "WhenModal.h"
 #include "frmExport.h"
 #include "frmImport.h"
 
@@ -26,20 +27,6 @@
 using namespace platform;
 
 namespace {
-
-// Runs act on the modal dialog of type T once it is open; fails when another window is the modal one.
-template<typename T> void whenModal(const std::function<void(T *)> &act)
-{
-    QTimer::singleShot(0, [act] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                open->reject();
-            QFAIL("the expected dialog is not the active modal window");
-        }
-        act(dialog);
-    });
-}
 
 template<typename T> T *child(QWidget *parent, const char *name)
 {
