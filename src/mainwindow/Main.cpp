@@ -21,6 +21,8 @@
 #include "WindowFinder.h"
 #include "frmAdditional.h"
 #include "frmAmort.h"
+#include "frmChangePassword.h"
+#include "frmPreferences.h"
 #include "frmPrint.h"
 #include "frmPrintOptions.h"
 
@@ -200,6 +202,14 @@ void Main::connectHandlers()
     connect(ui->mnuImport, &QAction::triggered, this, [this] {
         FeatureContext features = context();
         mnuImport_Click(features);
+    });
+    connect(ui->mnuPassword, &QAction::triggered, this, [this] {
+        FeatureContext features = context();
+        mnuPassword_Click(features);
+    });
+    connect(ui->mnuPreferences, &QAction::triggered, this, [this] {
+        FeatureContext features = context();
+        mnuPreferences_Click(features);
     });
     connect(ui->mnuExit, &QAction::triggered, this, &QWidget::close);
 }

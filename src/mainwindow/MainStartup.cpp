@@ -6,11 +6,13 @@
 #include "ErrorReport.h"
 #include "FormPosition.h"
 #include "MainEditor.h"
+#include "PasswordCheck.h"
 #include "Recordset.h"
 #include "Settings.h"
 #include "SingleInstance.h"
 #include "UserServices.h"
 #include "WindowFinder.h"
+#include "frmPassword.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -126,6 +128,11 @@ bool Main::Form_Load()
         ui->cmdNewCancel->setVisible(false);
     } catch (...) {
         ShowError(m_program, QStringLiteral("loading"), AppError::current());
+    }
+    // Last of all: a protected program goes no further without its password, and writes nothing.
+    if (!StartupPasswordCheck(m_program, [this] { return askPassword(this); })) {
+        m_savePending = false;
+        return false;
     }
     return true;
 }

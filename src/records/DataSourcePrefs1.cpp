@@ -67,8 +67,12 @@ DataSourcePrefs1::DataSourcePrefs1(ProgramValues &program)
 
 void DataSourcePrefs1::SetPref(const QString &key, const QString &oldValue, const QString &newValue)
 {
-    if (newValue == oldValue)
-        return;
+    if (newValue != oldValue)
+        WritePref(key, newValue);
+}
+
+void DataSourcePrefs1::WritePref(const QString &key, const QString &newValue)
+{
     for (const auto &[column, text] :
          {std::pair {int(PrefsKey), key}, std::pair {int(PrefsStr1), newValue}}) {
         const QString problem = m_records.valueProblem(column, text);

@@ -32,6 +32,8 @@ public:
     // modified. Throws AppError (ValueRefused) before changing anything when key or newValue cannot be
     // stored.
     void SetPref(const QString &key, const QString &oldValue, const QString &newValue);
+    // As SetPref, written whatever the stored value is.
+    void WritePref(const QString &key, const QString &value);
 
     // Writes the preferences file whole, replacing it only by a complete write. Shows no message: returns
     // false with the reason appended to error.

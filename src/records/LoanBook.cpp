@@ -152,6 +152,11 @@ void LoanBook::SetPref(const QString &key, const QString &oldValue, const QStrin
     m_prefs->SetPref(key, oldValue, newValue);
 }
 
+void LoanBook::WritePref(const QString &key, const QString &value)
+{
+    m_prefs->WritePref(key, value);
+}
+
 void LoanBook::removeCurrent(Recordset &table)
 {
     if (table.text(QStringLiteral("STATUS")) == StatusAdded) {

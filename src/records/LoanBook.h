@@ -69,6 +69,8 @@ public:
     QString pref(const QString &key, const QString &fallback = QString(), bool *found = nullptr);
     // Records a changed preference (DataSourcePrefs1::SetPref).
     void SetPref(const QString &key, const QString &oldValue, const QString &newValue);
+    // Writes a preference whatever its stored value (DataSourcePrefs1::WritePref).
+    void WritePref(const QString &key, const QString &value);
 
     // The duplicate sweep of start-up: of several visible records with one key the first in key order
     // stays; the others are removed by the synchronization rule (removeCurrent).

@@ -1,0 +1,52 @@
+#include "frmPassword.h"
+#include "ui_frmPassword.h"
+
+#include "ProgramValues.h"
+
+#include <QProxyStyle>
+
+namespace {
+
+class StarMask : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+void maskWithStars(QLineEdit *box)
+{
+    auto *style = new StarMask;
+    style->setParent(box);
+    box->setStyle(style);
+}
+
+frmPassword::frmPassword(QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::frmPassword>())
+{
+    ui->setupUi(this);
+    ui->lblText->setText(
+        Product::AppTitle
+        + QStringLiteral(" has been password protected. Please enter the correct password:"));
+    maskWithStars(ui->txtPassword);
+    // Enter in the box is OK's (the default button), and goes no further.
+    connect(ui->cmdSave, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+frmPassword::~frmPassword() = default;
+
+std::optional<QString> askPassword(QWidget *parent)
+{
+    frmPassword prompt(parent);
+    if (prompt.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return prompt.ui->txtPassword->text();
+}

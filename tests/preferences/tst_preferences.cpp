@@ -1,0 +1,171 @@
+// "Preferences..." through the real window: the designed defaults, the stored values, and OK writing only
+// what changed.
+#include "../calculator/FakeLoanFields.h"
+#include "AmortSchedule.h"
+#include "FeatureContext.h"
+#include "LoanBook.h"
+#include "ProgramValues.h"
+#include "Recordset.h"
+#include "ScriptedUserServices.h"
+#include "WhenModal.h"
+#include "frmPreferences.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+class NoSelection : public RecordSelection
+{
+public:
+    QStringList selectedKeys() const override { return {}; }
+    QString currentKey() const override { return {}; }
+    void showRecords() override { }
+    QString currentEntry() const override { return {}; }
+    void selectEntry(const QString &) override { }
+};
+
+const char *const kControls[] = {"cboEscrow0", "cboEscrow1", "cboEscrow2", "txtCurrency", "cboAmort0",
+                                 "cboAmort1",  "cboAmort2",  "cboAmort3",  "cboAmort4"};
+
+QString shown(QWidget *window, const char *name)
+{
+    QWidget *control = window->findChild<QWidget *>(QLatin1String(name));
+    if (auto *box = qobject_cast<QComboBox *>(control))
+        return box->currentText();
+    return qobject_cast<QLineEdit *>(control)->text();
+}
+
+} // namespace
+
+class tst_Preferences : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ScriptedUserServices m_ui;
+    ProgramValues m_program;
+    std::unique_ptr<LoanBook> m_book;
+    FakeLoanFields m_fields;
+    FakeTracking m_tracking;
+    std::unique_ptr<EditorFields> m_editor;
+    NoSelection m_selection;
+    LoanTerms m_terms;
+    AmortRow m_row;
+    std::unique_ptr<FeatureContext> m_context;
+
+    void load(const QByteArray &prefsLines)
+    {
+        QFile loans(m_program.DataPath + "QuandrivolDB.cdb");
+        QVERIFY(loans.open(QIODevice::WriteOnly));
+        loans.close();
+        QFile prefs(m_program.DataPath + "QuandrivolPrefs.cdb");
+        QVERIFY(prefs.open(QIODevice::WriteOnly));
+        QByteArray file
+            = "#CDBID: ZELK\r\n#MAJREV: 2\r\n#MINREV: 0\r\n#FLDCNT: 7\r\n#RECCNT: 0\r\n#SYNCMODE: MERGE\r\n";
+        for (int i = 1; i <= 7; ++i)
+            file += "#FLDNUM:" + QByteArray::number(i) + (i <= 4 ? " TYPE:S" : " TYPE:N") + " SIZE:0\r\n";
+        prefs.write(file + prefsLines);
+        prefs.close();
+        m_book = std::make_unique<LoanBook>(m_program);
+        m_book->load();
+        m_editor = m_tracking.editor(m_fields);
+        m_context = std::make_unique<FeatureContext>(
+            FeatureContext {m_program, *m_book, *m_editor, m_selection, m_terms, m_row, nullptr});
+    }
+
+    // The preferences table's keys and values, in its order.
+    QStringList stored()
+    {
+        QStringList pairs;
+        Recordset &prefs = m_book->prefs();
+        if (prefs.recordCount() == 0)
+            return pairs;
+        for (prefs.moveFirst(); !prefs.eof(); prefs.moveNext())
+            pairs << prefs.text("PrefsKey") + "=" + prefs.text("PrefsStr1");
+        return pairs;
+    }
+
+    void open(const std::function<void(frmPreferences *)> &act)
+    {
+        whenModal<frmPreferences>(act);
+        mnuPreferences_Click(*m_context);
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_program = ProgramValues();
+        m_program.DataPath = m_dir->path() + QLatin1Char('/');
+        m_program.ui = &m_ui;
+    }
+    void cleanup()
+    {
+        QString why;
+        QVERIFY2(m_ui.allConsumed(&why), qPrintable(why));
+    }
+
+    // An empty table: the designed defaults; OK without a change writes nothing.
+    void emptyTableShowsDefaults()
+    {
+        load({});
+        QStringList texts;
+        open([&](frmPreferences *window) {
+            QCOMPARE(window->windowTitle(), QStringLiteral("Preferences"));
+            for (const char *name : kControls)
+                texts << shown(window, name);
+            window->findChild<QPushButton *>("cmdSave")->click();
+        });
+        QCOMPARE(texts, QStringList({"2", "14", "14", "", "M.YY", "Prin", "Int", "Tot Prin", "Tot Int"}));
+        QVERIFY(stored().isEmpty());
+    }
+
+    // Stored values are shown; changing only the currency symbol writes only it; a third character cannot
+    // be typed; a list value the list lacks is shown and kept.
+    void onlyWhatChangedIsWritten()
+    {
+        load("0x00000001,0x0000,\"escrow_tax\",\"3\",\"\",\"\",0,0,0\r\n"
+             "0x00000002,0x0000,\"amort_col2\",\"End Bal\",\"\",\"\",0,0,0\r\n"
+             "0x00000003,0x0000,\"amort_col4\",\"Balance\",\"\",\"\",0,0,0\r\n");
+        open([](frmPreferences *window) {
+            QCOMPARE(shown(window, "cboEscrow0"), QStringLiteral("3"));
+            QCOMPARE(shown(window, "cboAmort2"), QStringLiteral("End Bal"));
+            QCOMPARE(shown(window, "cboAmort4"), QStringLiteral("Balance"));
+            auto *currency = window->findChild<QLineEdit *>("txtCurrency");
+            QTest::keyClicks(currency, "EUR");
+            QCOMPARE(currency->text(), QStringLiteral("EU"));
+            window->findChild<QPushButton *>("cmdSave")->click();
+        });
+        QCOMPARE(
+            stored(),
+            QStringList({"amort_col2=End Bal", "amort_col4=Balance", "currency_symbol=EU", "escrow_tax=3"}));
+    }
+
+    // Cancel writes nothing; the escrow boxes take any typed text.
+    void cancelWritesNothing()
+    {
+        load({});
+        open([](frmPreferences *window) {
+            auto *tax = window->findChild<QComboBox *>("cboEscrow0");
+            QVERIFY(tax->isEditable());
+            QCOMPARE(tax->count(), 0);
+            tax->setEditText("6");
+            window->findChild<QComboBox *>("cboAmort1")->setCurrentText("Beg Bal");
+            window->findChild<QPushButton *>("cmdCancel")->click();
+        });
+        QVERIFY(stored().isEmpty());
+        open([](frmPreferences *window) {
+            window->findChild<QComboBox *>("cboEscrow0")->setEditText("6");
+            window->findChild<QComboBox *>("cboAmort1")->setCurrentText("Beg Bal");
+            window->findChild<QPushButton *>("cmdSave")->click();
+        });
+        QCOMPARE(stored(), QStringList({"amort_col1=Beg Bal", "escrow_tax=6"}));
+    }
+};
+
+QTEST_MAIN(tst_Preferences)
+#include "tst_preferences.moc"
