@@ -25,6 +25,9 @@ const QString EmptyLine = CrLf + CrLf;
 // The data files, in the order they are handled.
 const QString DataFiles[] = {QStringLiteral("QuandrivolDB.cdb"), QStringLiteral("QuandrivolPrefs.cdb")};
 
+// REC_ID, STATUS, Key, the twenty loan fields, Other2 and Other3.
+constexpr int LoanValueCount = 25;
+
 QString withSeparator(QString folder)
 {
     if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
@@ -72,7 +75,7 @@ QString unreadableReason(const QString &path, const QString &name)
         const auto found
             = [&readable](const CdbFormat::RecordLine &values) { readable = readable || values.hasKey(); };
         if (name == DataFiles[0])
-            CdbFormat::forEachLoanRecord(bytes, 25, -1, found);
+            CdbFormat::forEachLoanRecord(bytes, LoanValueCount, -1, found);
         else
             CdbFormat::forEachPrefsRecord(bytes, found);
     }
