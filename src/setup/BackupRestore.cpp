@@ -52,8 +52,8 @@ void copyOver(const QString &source, const QString &destination)
     if (result != platform::FileResult::Success)
         throw AppError(result == platform::FileResult::PathNotFound ? ErrorNumber::PathNotFound
                                                                     : ErrorNumber::PathFileAccessError,
-                       platform::fileResultText(result) + QStringLiteral(" Copying ") + source
-                           + QStringLiteral(" to ") + destination);
+                       QStringLiteral("Copying ") + source + QStringLiteral(" to ") + destination
+                           + QStringLiteral(" failed: ") + platform::fileResultText(result));
 }
 
 // Why the file cannot take the place of a data file, or empty when the record store can read it: it must

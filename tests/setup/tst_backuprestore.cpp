@@ -166,6 +166,8 @@ private slots:
         QVERIFY2(rig.ui.errors.first().startsWith(QStringLiteral(
                      "An error occurred while backing up the databases.\r\n\r\nErrorCode =  76 (")),
                  qPrintable(rig.ui.errors.first()));
+        QVERIFY2(rig.ui.errors.first().contains(rig.program.BackupPath + DB),
+                 qPrintable(rig.ui.errors.first()));
         QVERIFY(!QFileInfo::exists(rig.program.BackupPath));
         rig.ui.errors.clear();
         rig.verifyDone();
@@ -324,6 +326,28 @@ private slots:
         QVERIFY(!rig.program.RestoreDone);
         QCOMPARE(rig.main.closeCalls, 0);
         QVERIFY(QDir(rig.program.DataPath).entryList({"*.cdi"}, QDir::Files).isEmpty());
+        rig.verifyDone();
+    }
+
+    // A data file that cannot be replaced (read-only) stops the restore through the error report: the
+    // program stays open and will save its tables as usual.
+    void restoreFailsToCopy()
+    {
+        MaintenanceRig rig;
+        fill(rig);
+        const QString db = rig.program.DataPath + DB;
+        QFile::setPermissions(db, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        expectRestoreQuestions(rig, MsgAnswer::Yes);
+        mnuRestore_Click(rig.program, rig.main);
+        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(rig.ui.errors.size(), 1);
+        QVERIFY2(rig.ui.errors.first().startsWith(QStringLiteral("An error occurred while restoring data.")),
+                 qPrintable(rig.ui.errors.first()));
+        QVERIFY2(rig.ui.errors.first().contains(db), qPrintable(rig.ui.errors.first()));
+        QCOMPARE(rig.read(db), loanFile("Current"));
+        QVERIFY(!rig.program.RestoreDone);
+        QCOMPARE(rig.main.closeCalls, 0);
+        rig.ui.errors.clear();
         rig.verifyDone();
     }
 
