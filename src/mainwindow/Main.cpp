@@ -1,10 +1,12 @@
 #include "Main.h"
 #include "ui_Main.h"
 
+#include "BackupRestore.h"
 #include "ConfigRegistry.h"
 #include "EditorFieldTable.h"
 #include "ErrorReport.h"
 #include "FormPosition.h"
+#include "HandheldTransfer.h"
 #include "KeyFilter.h"
 #include "LoanInputs.h"
 #include "LoanSolvers.h"
@@ -211,6 +213,10 @@ void Main::connectHandlers()
         FeatureContext features = context();
         mnuPreferences_Click(features);
     });
+    connect(ui->mnuRetrieve, &QAction::triggered, this, [this] { RetrieveFromHandheld(m_program, *this); });
+    connect(ui->mnuTransfer, &QAction::triggered, this, [this] { TransferToHandheld(m_program, *this); });
+    connect(ui->mnuBackup, &QAction::triggered, this, [this] { mnuBackup_Click(m_program, *this); });
+    connect(ui->mnuRestore, &QAction::triggered, this, [this] { mnuRestore_Click(m_program, *this); });
     connect(ui->mnuExit, &QAction::triggered, this, &QWidget::close);
 }
 

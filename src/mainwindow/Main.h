@@ -4,6 +4,7 @@
 #include "FeatureContext.h"
 #include "LoanBook.h"
 #include "LoanTerms.h"
+#include "MainCommands.h"
 #include "ProgramValues.h"
 #include "ProportionalLayout.h"
 
@@ -29,7 +30,9 @@ class Main;
 // The main window: the program. It loads the loan book at start-up, lists the loan scenarios, edits one at
 // a time in the calculator's fields, watches for a handheld synchronization and saves the data files when
 // it closes. The record rules are the loan book's; the window shows and wires.
-class Main : public QMainWindow
+class Main
+    : public QMainWindow
+    , public MainCommands
 {
     Q_OBJECT
 public:
@@ -57,6 +60,11 @@ public:
     // Writes the tables when the program ends without its window being closed (the session ends); last:
     // the program is quitting now, so nothing is written after this. Does nothing once the window closed.
     void saveBeforeQuit(bool last);
+
+    // For the maintenance commands (backup, restore, handheld transfer).
+    bool saveAll() override;
+    void closeMain() override;
+    void endWithoutSaving() override;
 
     // Record operations.
     void cmdNew_Click();

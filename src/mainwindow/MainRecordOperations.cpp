@@ -207,15 +207,21 @@ void Main::cmdDupe_Click()
 
 void Main::mnuSaveAll_Click()
 {
+    saveAll();
+}
+
+bool Main::saveAll()
+{
     setBusy(true);
     if (isEditing() && !saveEditorRecord()) {
         // The refused edit stays in the editor; nothing is written.
         setBusy(false);
-        return;
+        return false;
     }
-    saveDataFiles();
+    const bool saved = saveDataFiles();
     setBusy(false);
     lstAll_Click();
+    return saved;
 }
 
 void Main::writeDataFiles()

@@ -150,6 +150,21 @@ void Main::saveBeforeQuit(bool last)
     }
 }
 
+void Main::closeMain()
+{
+    close();
+}
+
+void Main::endWithoutSaving()
+{
+    // The tables still hold what the files held before they were replaced: nothing may write them now,
+    // neither the closing nor the end of the session.
+    m_savePending = false;
+    m_hotsyncTimer.stop();
+    hide();
+    QCoreApplication::exit(0);
+}
+
 void Main::setBusy(bool busy)
 {
     m_program.ui->setBusy(busy);

@@ -1,0 +1,43 @@
+#include "CdiConversion.h"
+
+#include "AppError.h"
+#include "AtomicFile.h"
+#include "CdbFormat.h"
+#include "FileSystem.h"
+
+#include <QFileInfo>
+
+void ConvertCdbToCdi(const QString &cdbPath)
+{
+    const QString localCdb = platform::toLocalPath(cdbPath);
+    if (!QFileInfo(localCdb).isFile())
+        return;
+    QString cdiPath = cdbPath;
+    if (cdiPath.endsWith(QLatin1String(".cdb"), Qt::CaseInsensitive))
+        cdiPath.chop(4);
+    cdiPath += QStringLiteral(".cdi");
+
+    const QByteArray cdb = CdbFormat::readFile(localCdb);
+    QByteArray cdi;
+    cdi.reserve(cdb.size() + cdb.size() / 8);
+    CdbFormat::forEachLine(QByteArrayView(cdb), [&cdi](QByteArrayView line) {
+        if (line.startsWith('#') || line.size() < 11) {
+            cdi += line.startsWith("#SYNCMODE") ? QByteArrayView("#SYNCMODE: MERGE") : line;
+        } else if (line.size() < 17) {
+            // Too short to carry an identity and a status: no record prefix to replace.
+            cdi += line;
+        } else {
+            cdi += "0x00000000,";
+            cdi += line.sliced(11, 6) == "0x0002" ? "0x0002" : "0x0000";
+            cdi += line.sliced(17);
+        }
+        cdi += "\r\n";
+        return true;
+    });
+
+    QString error;
+    if (!platform::writeFileAtomically(platform::toLocalPath(cdiPath), cdi, &error))
+        throw AppError(ErrorNumber::PathFileAccessError,
+                       QStringLiteral("The merge file ") + cdiPath + QStringLiteral(" could not be written: ")
+                           + error);
+}
