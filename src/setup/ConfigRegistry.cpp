@@ -42,6 +42,16 @@ void makeFolder(const QString &folder)
         throw AppError(ErrorNumber::PathNotFound, QStringLiteral("Cannot create the folder ") + folder);
 }
 
+// The documents folder + "Quandrivol" + a separator; a documents folder the system cannot name is a failure,
+// never a folder relative to wherever the program was started.
+QString documentsDataFolder(const SetupEnvironment &environment)
+{
+    const QString documents = environment.documents();
+    if (documents.isEmpty())
+        throw AppError(ErrorNumber::PathNotFound, QStringLiteral("The documents folder cannot be found."));
+    return documents + Product::Name + separator();
+}
+
 QString readUser(ProgramValues &program, const QString &name)
 {
     return ReadRegistryValue(program, RegRoot::CurrentUser, ProductRegistryKey, name, QString()).toString();
@@ -121,7 +131,7 @@ void fillNewDataFolder(ProgramValues &program, const SetupEnvironment &environme
 void convertFromPalm(ProgramValues &program, const SetupEnvironment &environment)
 {
     const QString oldFolder = program.DataPath;
-    program.DataPath = environment.documents() + Product::Name + separator();
+    program.DataPath = documentsDataFolder(environment);
     makeFolder(program.DataPath);
     if (program.DataPath == oldFolder || oldFolder.isEmpty())
         return;
@@ -159,7 +169,7 @@ bool config_registry(ProgramValues &program, const SetupEnvironment &environment
                 QStringLiteral("It appears this is the first time this program has been run.") + CrLf + CrLf
                     + QStringLiteral("Please wait while program settings are configured..."),
                 Product::Name + QStringLiteral(" Zuza - Configuration"));
-            program.DataPath = environment.documents() + Product::Name + separator();
+            program.DataPath = documentsDataFolder(environment);
             makeFolder(program.DataPath);
             WriteSetupLog(program,
                           QStringLiteral("Data path was blank, must be first run of ") + Product::Name + CrLf

@@ -273,6 +273,27 @@ private slots:
         QCOMPARE(QDir::currentPath() + QLatin1Char('/'), f->program.AppPath);
     }
 
+    void palmMoveWithoutSettingsFileCompletes()
+    {
+        f->shipFiles(SetupFixture::palmFiles());
+        const QString user = f->dir.path() + QStringLiteral("/user/");
+        QDir().mkpath(user);
+        SetupFixture::writeFile(f->dataPath + QStringLiteral("QuandrivolDB.cdb"), "pc loans");
+        qputenv("QZ_TOOL_LOG", QFile::encodeName(palmLog(user)));
+        expectSelectHotsyncUser();
+        expectHotsyncNow();
+        QVERIFY(setup_install_type(f->program, QStringLiteral("Palm"), f->env));
+        QCOMPARE(f->program.DataPath, user);
+        QCOMPARE(SetupFixture::readFile(user + QStringLiteral("QuandrivolDB.cdb")), "pc loans");
+        QVERIFY(!SetupFixture::exists(user + QStringLiteral("quandrivolplus.ini")));
+        const QString log = SetupFixture::setupLog(user);
+        QVERIFY2(
+            log.endsWith(QStringLiteral("Finished copying CDBs to new (Palm) data location\r\nPrompt user to "
+                                        "hotsync\r\n")
+                         + SetupFixture::endLine()),
+            qPrintable(log));
+    }
+
     void palmLogNamingTheFolderInUseCopiesNothing()
     {
         f->shipFiles(SetupFixture::palmFiles());
