@@ -113,6 +113,7 @@ Main::Main(ProgramValues &program, platform::WindowFinder &windowFinder, platfor
     connectCalculator();
     m_hotsyncTimer.setInterval(1000);
     connect(&m_hotsyncTimer, &QTimer::timeout, this, &Main::Timer1_Timer);
+    connect(ui->mnuReinstall, &QAction::triggered, this, &Main::mnuReinstall_Click);
     qApp->installEventFilter(this);
     // The system may end the program without closing its window (the session ends): the tables still reach
     // their files.

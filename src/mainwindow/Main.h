@@ -78,6 +78,8 @@ public:
 
     // The synchronization watch, run by the timer once a second.
     void Timer1_Timer();
+    // "Reinstall &Handheld Software": the handheld installation again, the watch off while it runs.
+    void mnuReinstall_Click();
 
     // The calculator area.
     void cmdAdditional_Click();

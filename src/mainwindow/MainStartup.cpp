@@ -45,6 +45,21 @@ void Main::hideMenusForInstallType()
     }
 }
 
+void Main::mnuReinstall_Click()
+{
+    m_hotsyncTimer.stop();
+    SetupEnvironment environment;
+    environment.hotsyncWatch = [this](bool on) { on ? m_hotsyncTimer.start() : m_hotsyncTimer.stop(); };
+    if (!setup_install_type(m_program, m_program.InstallType, environment)) {
+        // No data folder any more: the program ends at once and writes nothing.
+        m_savePending = false;
+        hide();
+        QCoreApplication::exit(1);
+        return;
+    }
+    m_hotsyncTimer.start();
+}
+
 bool Main::Form_Load()
 {
     if (m_instance && !m_instance->tryAcquire()) {
@@ -57,7 +72,8 @@ bool Main::Form_Load()
             m_program.AppPath = QApplication::applicationDirPath() + QLatin1Char('/');
         QString configFailure;
         try {
-            config_registry(m_program);
+            if (!config_registry(m_program))
+                return false; // told the person: no data folder
         } catch (const ContextError &error) {
             configFailure = error.description();
             if (!m_program.DataPath.isEmpty())

@@ -145,14 +145,16 @@ private slots:
         });
         program.start(programPath(), {});
         QVERIFY2(program.waitForStarted(waitMs), qPrintable(program.errorString()));
-        // The error log is written before the error message is shown, which then waits for an answer.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.dataFile("errorlog.txt"))
-                                     || program.state() == QProcess::NotRunning,
+        // A first start greets the person with a message before it copies anything. The end request answers
+        // it, and the messages after it no longer wait: the copy fails, is reported and the program ends.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.lockFile()) || program.state() == QProcess::NotRunning,
                                  waitMs);
         QVERIFY2(program.state() == QProcess::Running, qPrintable(diagnostics(program)));
         QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
         QVERIFY2(program.waitForFinished(waitMs), "the program did not end");
         QVERIFY2(program.exitStatus() == QProcess::NormalExit, qPrintable(diagnostics(program)));
+        // The error log is written before the error message is shown.
+        QVERIFY(QFile(sandbox.dataFile("errorlog.txt")).size() > 0);
         // Nothing half-written was left behind.
         QCOMPARE(QDir(sandbox.dataFolder()).entryList({"QuandrivolDB*"}, QDir::Files | QDir::Hidden),
                  QStringList());

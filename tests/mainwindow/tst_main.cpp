@@ -406,9 +406,13 @@ private slots:
 
     void failedLoadEndsTheProgram()
     {
+        // A folder in the loan file's place: the configuration sees the data folder as set up (a missing
+        // loan file would make this a first run), the loader cannot read it.
         QFile::remove(f->dataPath + "QuandrivolDB.cdb");
+        QVERIFY(QDir().mkdir(f->dataPath + "QuandrivolDB.cdb"));
         f->ui.expectMessage(
-            "An error occurred while loading data source 1.\r\n\r\nErrorCode =  53 (File not found)\r\n\r\n"
+            "An error occurred while loading data source 1.\r\n\r\nErrorCode =  75 (Path/File access "
+            "error)\r\n\r\n"
             "If this is a new install, try synchronizing your handheld again. Also, you may need the MDAC "
             "update "
             "from our support page.\r\n\r\nFilename = "

@@ -1,0 +1,320 @@
+#include "Settings.h"
+#include "SetupFixture.h"
+
+#include <QLocale>
+
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgDefault;
+using platform::MsgIcon;
+using platform::RegRoot;
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QString doneWithConfig()
+{
+    return QStringLiteral("\r\nDone with config for Quandrivol\r\nVersion = 5.0.1\r\nDate = <date>\r\n\r\n")
+        + QString(33, QLatin1Char('-')) + CrLf;
+}
+
+} // namespace
+
+class tst_ConfigRegistry : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<SetupFixture> f;
+    QString m_newData; // where a first run puts the data
+
+    void expectFirstRunMessage()
+    {
+        f->ui.expectMessage(
+            QStringLiteral("It appears this is the first time this program has been run.\r\n\r\n"
+                           "Please wait while program settings are configured..."),
+            QStringLiteral("Quandrivol Zuza - Configuration"), MsgButtons::OK, MsgIcon::None);
+    }
+    void setInstaller(const QString &type, const QString &date)
+    {
+        f->setRegistry(RegRoot::LocalMachine, QStringLiteral("install_type"), type);
+        f->setRegistry(RegRoot::LocalMachine, QStringLiteral("install_date"), date);
+    }
+    void setUser(const QString &dataPath, const QString &type, const QString &date)
+    {
+        f->setRegistry(RegRoot::CurrentUser, QStringLiteral("data_path"), dataPath);
+        f->setRegistry(RegRoot::CurrentUser, QStringLiteral("install_type"), type);
+        f->setRegistry(RegRoot::CurrentUser, QStringLiteral("install_date"), date);
+    }
+    QString user(const QString &name) { return f->registryValue(RegRoot::CurrentUser, name); }
+    QString firstRunLogStart()
+    {
+        return QStringLiteral(
+                   "Data path was blank, must be first run of Quandrivol\r\nVersion = 5.0.1\r\n"
+                   "Date = <date>\r\n\r\nCreate Registry Key: HKCU\\Software\\Orlenquist\\Quandrivol\r\n"
+                   "Set Registry: HKCU / data_path = ")
+            + m_newData + CrLf;
+    }
+    QString copyLog()
+    {
+        return QStringLiteral("Did not find database:") + m_newData + QStringLiteral("QuandrivolDB.cdb\r\n")
+            + QStringLiteral("About to copy CDBs...\r\n   FROM: ") + f->program.AppPath
+            + QStringLiteral("\r\n     TO: ") + m_newData + CrLf;
+    }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<SetupFixture>();
+        m_newData = f->documents + QStringLiteral("Quandrivol/");
+        const QString app = f->program.AppPath;
+        SetupFixture::writeFile(app + QStringLiteral("QuandrivolDB.cdb"), "shipped loans");
+        SetupFixture::writeFile(app + QStringLiteral("QuandrivolPrefs.cdb"), "shipped prefs");
+        SetupFixture::writeFile(app + QStringLiteral("quandrivolplus.ini"),
+                                "[Main]\r\nDataPath=C:\\Program Files\\Quandrivol\\\r\nPrintFormat=1\r\n");
+        SetupFixture::writeFile(app + QStringLiteral("graphics/product.png"), "shipped picture");
+        SetupFixture::writeFile(app + QStringLiteral("graphics/logo.png"), "shipped logo");
+    }
+    void cleanup()
+    {
+        f->finish();
+        f.reset();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void firstRunWithNoValues()
+    {
+        // The log's month names are English whatever the user's language.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        setInstaller(QStringLiteral("Win"), QStringLiteral("12/01/2026"));
+        expectFirstRunMessage();
+        QVERIFY(config_registry(f->program, f->env));
+
+        QCOMPARE(f->program.DataPath, m_newData);
+        QCOMPARE(f->program.InstallType, QStringLiteral("Win"));
+        QCOMPARE(f->program.IniPath, m_newData + QStringLiteral("quandrivolplus.ini"));
+        QCOMPARE(f->program.BackupPath, m_newData + QStringLiteral("Backup/"));
+        QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("QuandrivolDB.cdb")), "shipped loans");
+        QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("QuandrivolPrefs.cdb")), "shipped prefs");
+        QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("graphics/product.png")),
+                 "shipped picture");
+        QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("graphics/logo.png")), "shipped logo");
+        // The copied settings no longer point back to where they came from.
+        const QString ini = m_newData + QStringLiteral("quandrivolplus.ini");
+        QCOMPARE(ReadIni(f->program, QStringLiteral("Main"), QStringLiteral("DataPath"),
+                         QStringLiteral("<none>"), ini),
+                 QString());
+        QCOMPARE(ReadIni(f->program, QStringLiteral("Main"), QStringLiteral("PrintFormat"), QString(), ini),
+                 QStringLiteral("1"));
+        QCOMPARE(user(QStringLiteral("data_path")), m_newData);
+        QCOMPARE(user(QStringLiteral("install_type")), QStringLiteral("Win"));
+        QCOMPARE(user(QStringLiteral("install_date")), QStringLiteral("12/01/2026"));
+        QCOMPARE(
+            SetupFixture::setupLog(m_newData),
+            firstRunLogStart() + copyLog() + QStringLiteral("InstallType blank - need to update install\r\n")
+                + QStringLiteral("update_install = True\r\nRead Registry: HKLM / install_type = Win\r\n")
+                + QStringLiteral("Read Registry: HKLM / install_date = 12/01/2026\r\n")
+                + SetupFixture::startBlock(QStringLiteral("Win")) + SetupFixture::endLine()
+                + QStringLiteral("Set Registry: HKCU / install_type = Win\r\n")
+                + QStringLiteral("Set Registry: HKCU / install_date = 12/01/2026\r\n") + doneWithConfig());
+
+        // The next start finds everything in place and says nothing.
+        f->program.DataPath.clear();
+        const QByteArray logBefore = SetupFixture::readFile(m_newData + QStringLiteral("setuplog.txt"));
+        QVERIFY(config_registry(f->program, f->env));
+        QCOMPARE(f->program.DataPath, m_newData);
+        QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("setuplog.txt")), logBefore);
+    }
+
+    void registeredFolderWithoutItsLoanFileIsAFirstRun()
+    {
+        setInstaller(QStringLiteral("Win"), QStringLiteral("12/01/2026"));
+        const QString old = f->dir.path() + QStringLiteral("/old data/");
+        SetupFixture::writeFile(old + QStringLiteral("QuandrivolPrefs.cdb"), "old prefs");
+        setUser(old, QStringLiteral("Win"), QStringLiteral("12/01/2026"));
+        expectFirstRunMessage();
+        QVERIFY(config_registry(f->program, f->env));
+        QCOMPARE(f->program.DataPath, m_newData);
+        QCOMPARE(user(QStringLiteral("data_path")), m_newData);
+        QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("QuandrivolDB.cdb")), "shipped loans");
+        // The type and date were already this installation's: nothing is installed.
+        QCOMPARE(SetupFixture::setupLog(m_newData), firstRunLogStart() + copyLog() + doneWithConfig());
+    }
+
+    void firstRunKeepsDataFilesAndSettingsButRenewsGraphics()
+    {
+        setInstaller(QStringLiteral("Win"), QStringLiteral("12/01/2026"));
+        SetupFixture::writeFile(m_newData + QStringLiteral("QuandrivolPrefs.cdb"), "my prefs");
+        SetupFixture::writeFile(m_newData + QStringLiteral(".hidden.cdb"), "mine");
+        SetupFixture::writeFile(f->program.AppPath + QStringLiteral(".hidden.cdb"), "shipped");
+        SetupFixture::writeFile(m_newData + QStringLiteral("quandrivolplus.ini"),
+                                "[Main]\r\nDataPath=mine\r\n");
+        SetupFixture::writeFile(m_newData + QStringLiteral("graphics/logo.png"), "old logo");
+        expectFirstRunMessage();
+        QVERIFY(config_registry(f->program, f->env));
+        QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("QuandrivolDB.cdb")), "shipped loans");
+        QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("QuandrivolPrefs.cdb")), "my prefs");
+        QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral(".hidden.cdb")), "mine");
+        QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("quandrivolplus.ini")),
+                 "[Main]\r\nDataPath=mine\r\n");
+        QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("graphics/logo.png")), "shipped logo");
+    }
+
+    void backupsLeaveTheProgramFilesFolder()
+    {
+        setInstaller(QStringLiteral("Win"), QStringLiteral("12/01/2026"));
+        const QString oldBackup = f->env.programFilesFolder + QStringLiteral("Quandrivol/Backup/");
+        SetupFixture::writeFile(oldBackup + QStringLiteral("QuandrivolDB.cdb.bak"), "backed up");
+        SetupFixture::writeFile(f->program.AppPath + QStringLiteral("quandrivolplus.ini"),
+                                "[Main]\r\nBackupPath=" + oldBackup.toUtf8() + "\r\n");
+        expectFirstRunMessage();
+        QVERIFY(config_registry(f->program, f->env));
+        const QString backup = m_newData + QStringLiteral("backup/");
+        QCOMPARE(f->program.BackupPath, backup);
+        QCOMPARE(SetupFixture::readFile(backup + QStringLiteral("QuandrivolDB.cdb.bak")), "backed up");
+        QCOMPARE(ReadIni(f->program, QStringLiteral("Main"), QStringLiteral("BackupPath"), QString(),
+                         m_newData + QStringLiteral("quandrivolplus.ini")),
+                 backup);
+    }
+
+    void tooManyDataFilesEndTheConfiguration()
+    {
+        for (int i = 1; i <= 40; ++i)
+            SetupFixture::writeFile(f->program.AppPath + QStringLiteral("extra%1.cdb").arg(i), "x");
+        expectFirstRunMessage();
+        try {
+            config_registry(f->program, f->env);
+            QFAIL("a 41st data file must end the configuration");
+        } catch (const ContextError &error) {
+            QCOMPARE(error.context(), QStringLiteral("in config_registry"));
+            QCOMPARE(error.description(),
+                     QStringLiteral("The folder %1 holds 42 data files (*.cdb); at most 40 can be copied.")
+                         .arg(f->program.AppPath));
+        }
+        QCOMPARE(QDir(m_newData).entryList({QStringLiteral("*.cdb")}, QDir::Files), QStringList());
+        // The steps done before remain.
+        QCOMPARE(user(QStringLiteral("data_path")), m_newData);
+    }
+
+    // Same type, new installation: a Windows-only installation has nothing to install and says so at every
+    // start; a handheld installation runs again.
+    void sameTypeNewDate_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("Windows only") << QStringLiteral("Win");
+        QTest::newRow("Blackberry") << QStringLiteral("BB");
+    }
+    void sameTypeNewDate()
+    {
+        QFETCH(QString, type);
+        SetupFixture::writeFile(f->dataPath + QStringLiteral("QuandrivolDB.cdb"), "loans");
+        setInstaller(type, QStringLiteral("12/01/2026"));
+        setUser(f->dataPath, type, QStringLiteral("06/01/2025"));
+        const QString datesLine
+            = QStringLiteral("Dates of HKLM & HKCU don't match, set update flag if not Windows only\r\n");
+        if (type == QLatin1String("Win")) {
+            for (int start = 1; start <= 2; ++start)
+                QVERIFY(config_registry(f->program, f->env));
+            QCOMPARE(SetupFixture::setupLog(f->dataPath), datesLine + datesLine);
+            QCOMPARE(user(QStringLiteral("install_date")), QStringLiteral("06/01/2025"));
+            return;
+        }
+        f->ui.expectMessage(SetupFixture::blackberryInstructions(f->program.AppPath),
+                            QStringLiteral("Quandrivol - Blackberry Installation Instructions"),
+                            MsgButtons::OK, MsgIcon::None);
+        QVERIFY(config_registry(f->program, f->env));
+        QCOMPARE(user(QStringLiteral("install_date")), QStringLiteral("12/01/2026"));
+        QCOMPARE(
+            SetupFixture::setupLog(f->dataPath),
+            datesLine + QStringLiteral("update_install = True\r\nRead Registry: HKLM / install_type = BB\r\n")
+                + QStringLiteral("Read Registry: HKLM / install_date = 12/01/2026\r\n")
+                + SetupFixture::startBlock(QStringLiteral("BB"))
+                + QStringLiteral("Prompt user to do install for Blackberry\r\n") + SetupFixture::endLine()
+                + QStringLiteral("Set Registry: HKCU / install_type = BB\r\n")
+                + QStringLiteral("Set Registry: HKCU / install_date = 12/01/2026\r\n") + doneWithConfig());
+    }
+
+    void changedTypeAndDateAnsweredNo()
+    {
+        SetupFixture::writeFile(f->dataPath + QStringLiteral("QuandrivolDB.cdb"), "loans");
+        setInstaller(QStringLiteral("WM"), QStringLiteral("12/01/2026"));
+        setUser(f->dataPath, QStringLiteral("Palm"), QStringLiteral("06/01/2025"));
+        f->ui.expectMessage(
+            QStringLiteral(
+                "IMPORTANT:\r\n\r\nA more recent install or update for Quandrivol Zuza has been done.\r\n"
+                "\r\nDo you want to convert from a \r\n\r\nWindows PC and Palm OS handheld\r\n\r\ninstall, "
+                "to a \r\n\r\nWindows PC and Windows Mobile handheld\r\n\r\ninstall?"),
+            QStringLiteral("Quandrivol Updated"), MsgButtons::YesNo, MsgIcon::None, MsgAnswer::No);
+        QVERIFY(config_registry(f->program, f->env));
+        // Enter keeps everything as it is.
+        QVERIFY(f->ui.shown.last().defaultButton == MsgDefault::Second);
+        QCOMPARE(f->program.InstallType, QStringLiteral("Palm"));
+        QCOMPARE(f->program.DataPath, f->dataPath);
+        QCOMPARE(user(QStringLiteral("install_type")), QStringLiteral("Palm"));
+        QCOMPARE(user(QStringLiteral("install_date")), QStringLiteral("12/01/2026"));
+        const QString log
+            = QStringLiteral("Install Types AND Dates did not match...\r\nUser did NOT want to convert "
+                             "FROM Windows PC and Palm OS handheld -TO- Windows PC and Windows Mobile "
+                             "handheld\r\n");
+        QCOMPARE(SetupFixture::setupLog(f->dataPath), log);
+        // The question does not come back.
+        QVERIFY(config_registry(f->program, f->env));
+        QCOMPARE(f->program.InstallType, QStringLiteral("Palm"));
+        QCOMPARE(SetupFixture::setupLog(f->dataPath), log);
+    }
+
+    void palmToWindowsMobileMovesTheData()
+    {
+        const QString hotsync = f->dataPath;
+        SetupFixture::writeFile(hotsync + QStringLiteral("QuandrivolDB.cdb"), "palm loans");
+        SetupFixture::writeFile(hotsync + QStringLiteral("QuandrivolPrefs.cdb"), "palm prefs");
+        SetupFixture::writeFile(hotsync + QStringLiteral("quandrivolplus.ini"), "[Main]\r\nPrintRange=1\r\n");
+        SetupFixture::writeFile(hotsync + QStringLiteral("errorlog.txt"), "palm errors\r\n");
+        SetupFixture::writeFile(hotsync + QStringLiteral("setuplog.txt"), "palm setup\r\n");
+        SetupFixture::writeFile(m_newData + QStringLiteral("QuandrivolPrefs.cdb"), "documents prefs");
+        setInstaller(QStringLiteral("WM"), QStringLiteral("12/01/2026"));
+        setUser(hotsync, QStringLiteral("Palm"), QStringLiteral("06/01/2025"));
+        f->ui.expectMessage(
+            QStringLiteral(
+                "IMPORTANT:\r\n\r\nA more recent install or update for Quandrivol Zuza has been done.\r\n"
+                "\r\nDo you want to convert from a \r\n\r\nWindows PC and Palm OS handheld\r\n\r\ninstall, "
+                "to a \r\n\r\nWindows PC and Windows Mobile handheld\r\n\r\ninstall?"),
+            QStringLiteral("Quandrivol Updated"), MsgButtons::YesNo, MsgIcon::None, MsgAnswer::Yes);
+        // The Windows Mobile installation starts; the person cancels it here.
+        f->ui.expectMessage(SetupFixture::windowsMobileQuestion(),
+                            QStringLiteral("Quandrivol - Handheld Software Installer"), MsgButtons::OKCancel,
+                            MsgIcon::None, MsgAnswer::Cancel);
+        QVERIFY(config_registry(f->program, f->env));
+
+        QCOMPARE(f->program.DataPath, m_newData);
+        QCOMPARE(f->program.InstallType, QStringLiteral("WM"));
+        QCOMPARE(user(QStringLiteral("data_path")), m_newData);
+        QCOMPARE(user(QStringLiteral("install_type")), QStringLiteral("WM"));
+        QCOMPARE(user(QStringLiteral("install_date")), QStringLiteral("12/01/2026"));
+        QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("QuandrivolDB.cdb")), "palm loans");
+        QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("QuandrivolPrefs.cdb")),
+                 "documents prefs");
+        QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("quandrivolplus.ini")),
+                 "[Main]\r\nPrintRange=1\r\n");
+        QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("errorlog.txt")), "palm errors\r\n");
+        QCOMPARE(SetupFixture::readFile(hotsync + QStringLiteral("QuandrivolDB.cdb")), "palm loans");
+        // The old folder's log came along (over the line that announced the move); the update follows it.
+        const QString question
+            = QStringLiteral("Install Types AND Dates did not match...\r\nUser wants to convert "
+                             "FROM Windows PC and Palm OS handheld -TO- Windows PC and Windows "
+                             "Mobile handheld\r\n");
+        QCOMPARE(SetupFixture::setupLog(m_newData),
+                 QStringLiteral("palm setup\r\n") + question
+                     + QStringLiteral("Finished copying CDBs to new (non-Palm) data location\r\n")
+                     + QStringLiteral("update_install = True\r\nRead Registry: HKLM / install_type = WM\r\n")
+                     + QStringLiteral("Read Registry: HKLM / install_date = 12/01/2026\r\n")
+                     + SetupFixture::startBlock(QStringLiteral("WM"))
+                     + QStringLiteral("Set Registry: HKCU / install_type = WM\r\n")
+                     + QStringLiteral("Set Registry: HKCU / install_date = 12/01/2026\r\n")
+                     + doneWithConfig());
+        QCOMPARE(SetupFixture::setupLog(hotsync), QStringLiteral("palm setup\r\n") + question);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ConfigRegistry)
+#include "tst_configregistry.moc"
