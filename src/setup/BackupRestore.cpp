@@ -10,6 +10,7 @@
 #include "Settings.h"
 #include "UserServices.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using platform::MsgAnswer;
@@ -114,6 +115,9 @@ void mnuBackup_Click(ProgramValues &program, MainCommands &main)
         program.BackupPath = withSeparator(program.BackupPath);
         WriteIni(program, QStringLiteral("Main"), QStringLiteral("BackupPath"), program.BackupPath,
                  program.IniPath);
+        // The default folder of a new installation is made by its first backup; a chosen one exists.
+        if (answer == MsgAnswer::Yes)
+            QDir().mkpath(platform::toLocalPath(program.BackupPath));
 
         for (const QString &name : DataFiles) {
             if (isFile(program.BackupPath + name))

@@ -155,11 +155,26 @@ private slots:
         rig.verifyDone();
     }
 
-    // The backup folder does not exist: the first copy fails and is reported.
-    void backupIntoAMissingFolder()
+    // The backup folder of a new installation does not exist yet: backing up there makes it.
+    void backupMakesTheMissingFolder()
     {
         MaintenanceRig rig;
         rig.write(rig.program.DataPath + DB, loanFile("Current"));
+        QVERIFY(!QFileInfo::exists(rig.program.BackupPath));
+        expectBackupQuestion(rig, MsgAnswer::Yes);
+        expectBackupComplete(rig, rig.program.BackupPath);
+        mnuBackup_Click(rig.program, rig.main);
+        QCOMPARE(rig.read(rig.program.BackupPath + DB), loanFile("Current"));
+        rig.verifyDone();
+    }
+
+    // A backup folder that cannot be made (a file stands in its way): the first copy fails and is reported.
+    void backupIntoAFolderThatCannotBeMade()
+    {
+        MaintenanceRig rig;
+        rig.write(rig.program.DataPath + DB, loanFile("Current"));
+        rig.write(rig.program.DataPath + QStringLiteral("blocked"), "a file, not a folder");
+        rig.program.BackupPath = rig.program.DataPath + QStringLiteral("blocked/Backup/");
         expectBackupQuestion(rig, MsgAnswer::Yes);
         mnuBackup_Click(rig.program, rig.main);
         QCOMPARE(rig.ui.errors.size(), 1);
