@@ -163,14 +163,18 @@ QByteArray AmortChartPicture(const AmortTable &table, QSize size, qreal ratio)
     scene.addItem(chart);
     chart->setGeometry(QRectF(QPointF(0, 0), size));
     chart->setTable(&table);
-    // The chart lays itself out on posted events; without a screen they are run here, then the rows are
-    // sampled for the picture's own plot width.
-    QCoreApplication::sendPostedEvents();
-    if (chart->layout())
-        chart->layout()->activate();
-    QCoreApplication::sendPostedEvents();
+    // The chart lays itself out on events posted to it; without a view they are run here (only the chart's
+    // and the scene's: the program's other pending events wait for its own loop), then the rows are sampled
+    // for the picture's own plot width.
+    const auto settle = [&] {
+        QCoreApplication::sendPostedEvents(chart);
+        QCoreApplication::sendPostedEvents(&scene);
+        if (chart->layout())
+            chart->layout()->activate();
+    };
+    settle();
     chart->replot();
-    QCoreApplication::sendPostedEvents();
+    settle();
 
     QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
