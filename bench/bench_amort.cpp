@@ -1,6 +1,10 @@
 // The amortization window: "&Amortize..." from the click to a painted window (validation, overview, the
-// schedule and its grid), and the schedule alone, for a 30-year loan with weekly payments (1,560 rows) and a
-// schedule of 100,000 weekly payments. Peak memory is reported as the process's maximum resident size.
+// schedule, its grid and its chart), resizing the open window (the chart samples its rows again), the
+// schedule alone, the chart's sampling alone and the chart drawn as the report's picture, for a 30-year
+// loan with weekly payments (1,560 rows) and a schedule of 100,000 weekly payments. Peak memory is reported
+// as the process's maximum resident size.
+#include "AmortChart.h"
+#include "AmortChartView.h"
 #include "AmortSchedule.h"
 #include "BenchSupport.h"
 #include "LoanFields.h"
@@ -107,6 +111,75 @@ void buildSchedule(benchmark::State &state)
     reportPeakMemory(state);
 }
 BENCHMARK(buildSchedule)->Arg(0)->Arg(1)->ArgNames({"loan"})->Unit(benchmark::kMillisecond);
+
+// The open window resized between two widths and painted each time, as a user dragging its edge sees it.
+void resizeWindow(benchmark::State &state)
+{
+    Loan loan(int(state.range(0)));
+    int resizes = 0;
+    QTimer::singleShot(0, [&] {
+        auto *window = qobject_cast<frmAmort *>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        window->resize(1100, 600);
+        window->grab();
+        for (auto _ : state) {
+            window->resize(resizes % 2 ? 1100 : 1500, 600);
+            QApplication::processEvents(); // the chart's new width samples the rows again
+            window->grab();
+            ++resizes;
+        }
+        window->accept();
+    });
+    cmdAmort_Click(nullptr, loan.fields, loan.terms, loan.row, loan.program, nullptr);
+    if (resizes == 0)
+        state.SkipWithError("the window did not open");
+    reportPeakMemory(state);
+}
+BENCHMARK(resizeWindow)->Arg(0)->Arg(1)->ArgNames({"loan"})->Unit(benchmark::kMillisecond);
+
+AmortTable builtSchedule(Loan &loan)
+{
+    validateFor(LoanTerm::Amortization, loan.fields, loan.terms);
+    getPrin(loan.fields, loan.terms);
+    AmortChoices choices;
+    choices.dateItem = 1;
+    AmortTable grid;
+    BuildAmortTable(grid, loan.row, loan.terms, loan.fields, choices);
+    return grid;
+}
+
+// The chart's series taken from the schedule for a plot 800 pixels wide.
+void chartData(benchmark::State &state)
+{
+    Loan loan(int(state.range(0)));
+    const AmortTable grid = builtSchedule(loan);
+    for (auto _ : state) {
+        const AmortChartSeries series = AmortChartData(grid, 800);
+        if (series.balance.size() > 1601) {
+            state.SkipWithError("more than two points a pixel column");
+            break;
+        }
+        benchmark::DoNotOptimize(series);
+    }
+}
+BENCHMARK(chartData)->Arg(0)->Arg(1)->ArgNames({"loan"})->Unit(benchmark::kMicrosecond);
+
+// The chart drawn for the amortization report: 6.5 by 3.25 inches at 192 dots to the inch, as PNG.
+void chartPicture(benchmark::State &state)
+{
+    Loan loan(int(state.range(0)));
+    const AmortTable grid = builtSchedule(loan);
+    for (auto _ : state) {
+        const QByteArray png = AmortChartPicture(grid, QSize(624, 312), 2);
+        if (png.isEmpty()) {
+            state.SkipWithError("no picture");
+            break;
+        }
+        benchmark::DoNotOptimize(png);
+    }
+}
+BENCHMARK(chartPicture)->Arg(0)->Arg(1)->ArgNames({"loan"})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,6 +10,8 @@ build=${QZ_BUILD_DIR:-$root/build}
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+    # the amortization window's chart (Qt Charts needs the OpenGL module's CMake files)
+    qt6-charts-dev libqt6opengl6-dev
     libbenchmark-dev
     xvfb xauth fonts-liberation2
     # reading the report files back in the tests

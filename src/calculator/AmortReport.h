@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // The amortization window's texts that the amortization report prints: the overview, the payment details,
@@ -15,4 +17,7 @@ struct AmortReportSource
     QString dateHeading; // the date-format choice's text
     QStringList columnHeadings; // the four value columns' texts
     std::vector<QStringList> rows; // the grid, title row first
+    // The window's chart of the schedule drawn as a PNG picture for a box of the given size in twips; empty
+    // bytes (or no function) when there is nothing to draw.
+    std::function<QByteArray(int widthTwips, int heightTwips)> chartPicture;
 };

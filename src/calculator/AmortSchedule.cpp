@@ -134,6 +134,7 @@ void AmortTable::appendRow(const AmortRow &row, const AmortChoices &choices)
     Line line;
     for (size_t c = 0; c < line.values.size(); ++c)
         line.values[c] = AmortColumnValue(row, choices.columnItems[c]);
+    line.amounts = {row.BegBal, row.EndBal, row.RowPrin, row.Int};
     line.day = row.PayDay;
     line.month = row.PayMonth;
     line.year = row.PayYear;

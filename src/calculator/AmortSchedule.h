@@ -64,6 +64,15 @@ QString AmortColumnText(const AmortRow &row, const AmortChoices &choices, int co
 // 15.3.2011): no leading zeros, the year with at least two digits; empty when no item is chosen.
 QString AmortDateText(int dateItem, int day, int month, int year);
 
+// A payment row's own amounts, whatever the lists choose: what the chart of the schedule plots.
+struct AmortRowValues
+{
+    double begBal = 0;
+    double endBal = 0;
+    double principal = 0;
+    double interest = 0;
+};
+
 // The schedule as the amortization grid shows it: a heading row and one row per payment, six columns. A
 // row keeps the values it was built with and formats its cells when they are read, so a long schedule
 // costs little memory and the grid formats only the cells it shows.
@@ -77,6 +86,8 @@ public:
     // The text of a payment row's cell: row from 0 for the first payment; column 0 the payment number, 1
     // the date, 2 to 5 the values.
     QString cell(int row, int column) const;
+    // A payment row's amounts (row from 0 for the first payment).
+    AmortRowValues values(int row) const { return m_lines.at(size_t(row)).amounts; }
     // The column widths the last build set, in twips; 0 before.
     int columnTwips(int column) const;
 
@@ -90,6 +101,7 @@ private:
     struct Line
     {
         std::array<double, Amort::ValueColumns> values;
+        AmortRowValues amounts;
         qint16 day;
         qint16 month;
         qint16 year;

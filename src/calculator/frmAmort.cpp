@@ -1,5 +1,6 @@
 #include "frmAmort.h"
 
+#include "AmortChartView.h"
 #include "AmortOverview.h"
 #include "AmortTableModel.h"
 #include "AppError.h"
@@ -26,6 +27,7 @@ frmAmort::frmAmort(LoanFields &fields, LoanTerms &terms, AmortRow &row, ProgramV
     , m_program(program)
     , m_openReport(openReport)
     , m_model(new AmortTableModel(this))
+    , m_chart(new AmortChartView(this))
 {
     ui->setupUi(this);
     for (QLabel *value : {ui->lblPrice, ui->lblPrin, ui->lblAPR, ui->lblLength, ui->lblTotPmt, ui->lblTotInt,
@@ -52,6 +54,18 @@ frmAmort::frmAmort(LoanFields &fields, LoanTerms &terms, AmortRow &row, ProgramV
     ui->gridAmort->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     ui->gridAmort->horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
     applyColumnWidths();
+
+    // The chart beside the grid plots the rows each build leaves; the grid keeps its own width.
+    m_chart->setObjectName(QStringLiteral("chartAmort"));
+    m_chart->setMinimumSize(360, 260);
+    ui->chartLayout->insertWidget(0, m_chart, 1);
+    ui->lblChartPoint->setTextFormat(Qt::PlainText);
+    ui->lblChartPoint->setWordWrap(true);
+    ui->splitAmort->setStretchFactor(0, 0);
+    ui->splitAmort->setStretchFactor(1, 1);
+    m_chart->amortChart()->setTable(&m_model->table());
+    connect(m_model, &QAbstractItemModel::modelReset, m_chart->amortChart(), &AmortChart::replot);
+    connect(m_chart, &AmortChartView::pointHovered, ui->lblChartPoint, &QLabel::setText);
 
     ui->cmdOK->setDefault(true);
     ui->cmdPrint->setEnabled(bool(m_openReport));
@@ -97,6 +111,12 @@ AmortReportSource frmAmort::reportSource() const
     for (int index = 0; index < Amort::ValueColumns; ++index)
         source.columnHeadings << cboAmort(index)->currentText();
     const AmortTable &table = m_model->table();
+    // Drawn when the report is laid out, on the report's page width; the window is open while it prints.
+    source.chartPicture = [this](int widthTwips, int heightTwips) {
+        constexpr double twipsPerPixel = 1440.0 / 96;
+        return AmortChartPicture(m_model->table(),
+                                 QSize(int(widthTwips / twipsPerPixel), int(heightTwips / twipsPerPixel)), 2);
+    };
     source.rows.reserve(size_t(table.rowCount()) + 1);
     QStringList cells;
     for (int column = 0; column < Amort::ColumnCount; ++column)

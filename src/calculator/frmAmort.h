@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class AmortChartView;
 class AmortTableModel;
 class LoanBook;
 class QComboBox;
@@ -41,7 +42,8 @@ public:
     void BuildAmortTable();
     // The grid's contents: headings and cells as shown.
     const AmortTable &amortTable() const;
-    // What the amortization report prints: the labels' and lists' texts and the grid, title row first.
+    // What the amortization report prints: the labels' and lists' texts, the chart as a picture and the
+    // grid, title row first.
     AmortReportSource reportSource() const;
 
 private:
@@ -62,6 +64,7 @@ private:
     ProgramValues &m_program;
     OpenReport m_openReport;
     AmortTableModel *m_model;
+    AmortChartView *m_chart;
     // Off while the window is being filled: the lists' handlers build only once it is ready to show.
     bool m_listsReady = false;
 };

@@ -10,6 +10,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -120,7 +121,21 @@ struct Builder
         document.addText(QStringLiteral("Closing Estimate...") + CrLf + QStringLiteral("Total: ") + a.CloseTot
                          + CrLf + QStringLiteral("Down Pmt: ") + a.CloseDown + CrLf
                          + QStringLiteral("Escrow: ") + a.CloseEsc + CrLf + QStringLiteral("Fees: ")
-                         + a.CloseFees + CrLf + CrLf + QStringLiteral("Amortization Table...") + CrLf);
+                         + a.CloseFees + CrLf);
+        // The window's chart between the overview and the table, as wide as the page allows.
+        if (a.chartPicture) {
+            // Half as high as wide, and no more than half the page's height, so it always fits on a page.
+            const int width = usableWidth(document);
+            const int height = std::min(
+                width / 2, (document.pageHeight() - document.topMargin() - document.bottomMargin()) / 2);
+            const QByteArray picture = a.chartPicture(width, height);
+            if (!picture.isEmpty()) {
+                document.addText(CrLf);
+                QString error;
+                check(document.addPicture(picture, width, height, &error), error);
+            }
+        }
+        document.addText(CrLf + QStringLiteral("Amortization Table...") + CrLf);
         const int w = sixteenBits(usableWidth(document) / 6.0);
         const auto width = [w](double factor) { return QString::number(factor * w, 'g', 15); };
         const QString format = QStringLiteral(">") + width(0.5) + QStringLiteral("|>") + width(0.8)

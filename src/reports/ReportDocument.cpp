@@ -2,8 +2,10 @@
 
 #include "AtomicFile.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
@@ -190,6 +192,12 @@ double alignedX(double left, double width, double textWidth, ReportDocument::Tex
     return left;
 }
 
+// A picture's box in twips, narrowed to the usable width with its proportions.
+QSizeF fittedPicture(const QSizeF &size, double usable)
+{
+    return size.width() > usable ? QSizeF(usable, size.height() * usable / size.width()) : size;
+}
+
 QFont makeFont(bool bold)
 {
     QFont f(QStringLiteral("Liberation Serif"));
@@ -204,13 +212,16 @@ QFont makeFont(bool bold)
 
 struct ReportDocument::Block
 {
-    enum Kind { Paragraph, Table, PageBreak } kind = Paragraph;
+    enum Kind { Paragraph, Table, PageBreak, Picture } kind = Paragraph;
     QString text; // paragraph
     TextAlign align = TextAlign::Left;
     bool bold = false;
     std::vector<Column> columns; // table
     std::vector<QStringList> rows; // table, row 0 the bold first row
     int border = 10;
+    QByteArray png; // picture
+    QImage image; // picture, decoded once
+    QSizeF twips; // picture
 };
 
 namespace {
@@ -218,6 +229,8 @@ namespace {
 struct Op
 {
     bool isLine = false;
+    const QImage *image = nullptr; // a picture drawn in rect
+    QRectF rect;
     bool bold = false;
     QPointF pos; // text: left end of the baseline
     QString text;
@@ -394,6 +407,36 @@ bool ReportDocument::appendRows(const QString &format, std::vector<QStringList> 
     return true;
 }
 
+bool ReportDocument::addPicture(const QByteArray &bytes, int widthTwips, int heightTwips, QString *error)
+{
+    if (widthTwips <= 0 || heightTwips <= 0) {
+        if (error)
+            *error = QStringLiteral("The picture size %1 x %2 twips is not positive.")
+                         .arg(widthTwips)
+                         .arg(heightTwips);
+        return false;
+    }
+    Block b;
+    b.kind = Block::Picture;
+    if (!b.image.loadFromData(bytes)) {
+        if (error)
+            *error = QStringLiteral("The picture of %1 bytes is not a picture file.").arg(bytes.size());
+        return false;
+    }
+    b.png = bytes;
+    if (!bytes.startsWith("\x89PNG")) {
+        // The RTF file keeps PNG only.
+        b.png.clear();
+        QBuffer buffer(&b.png);
+        buffer.open(QIODevice::WriteOnly);
+        b.image.save(&buffer, "PNG");
+    }
+    b.twips = QSizeF(widthTwips, heightTwips);
+    m_blocks.push_back(std::move(b));
+    invalidate();
+    return true;
+}
+
 void ReportDocument::newPage()
 {
     Block b;
@@ -474,6 +517,18 @@ const ReportDocument::Layout &ReportDocument::layout() const
         if (block.kind == Block::PageBreak) {
             if (pageHasContent)
                 startPage();
+            continue;
+        }
+        if (block.kind == Block::Picture) {
+            const QSizeF size = fittedPicture(block.twips, usable);
+            if (y + size.height() > bottom && pageHasContent)
+                startPage();
+            Op op;
+            op.image = &block.image;
+            op.rect = QRectF(QPointF(left, y), size);
+            ops->push_back(std::move(op));
+            y += size.height();
+            pageHasContent = true;
             continue;
         }
         if (block.kind == Block::Paragraph) {
@@ -575,12 +630,25 @@ std::vector<ReportDocument::TextItem> ReportDocument::pageTextItems(int page) co
     const QFontMetricsF fmNormal(bodyFont());
     const QFontMetricsF fmBold(boldFont());
     for (const Op &op : l.pages[size_t(page - 1)]) {
-        if (op.isLine)
+        if (op.isLine || op.image)
             continue;
         const double width = (op.bold ? fmBold : fmNormal).horizontalAdvance(op.text);
         items.push_back({op.text, QRectF(op.pos.x(), op.pos.y() - l.ascent, width, l.lineHeight), op.bold});
     }
     return items;
+}
+
+std::vector<QRectF> ReportDocument::pagePictures(int page) const
+{
+    const Layout &l = layout();
+    std::vector<QRectF> boxes;
+    if (page < 1 || page > int(l.pages.size()))
+        return boxes;
+    for (const Op &op : l.pages[size_t(page - 1)]) {
+        if (op.image)
+            boxes.push_back(op.rect);
+    }
+    return boxes;
 }
 
 void ReportDocument::paintPage(QPainter &painter, int page, const QRectF &target) const
@@ -593,6 +661,7 @@ void ReportDocument::paintPage(QPainter &painter, int page, const QRectF &target
     painter.scale(target.width() / pageWidth(), target.height() / pageHeight());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.fillRect(QRectF(0, 0, pageWidth(), pageHeight()), Qt::white);
     painter.setPen(QPen(Qt::black, kRuleWidth));
     const QFont normal = bodyFont();
@@ -602,6 +671,10 @@ void ReportDocument::paintPage(QPainter &painter, int page, const QRectF &target
     for (const Op &op : l.pages[size_t(page - 1)]) {
         if (op.isLine) {
             painter.drawLine(op.line);
+            continue;
+        }
+        if (op.image) {
+            painter.drawImage(op.rect, *op.image);
             continue;
         }
         if (op.bold != currentBold) {
@@ -763,6 +836,20 @@ QByteArray ReportDocument::toRtf() const
                 out += "\\page\n";
             contentSinceBreak = false;
             break;
+        case Block::Picture: {
+            const QSizeF size = fittedPicture(block.twips, usable);
+            out += "\\pard\\plain\\f0\\fs22\\ql {\\pict\\pngblip\\picw"
+                + QByteArray::number(block.image.width()) + "\\pich"
+                + QByteArray::number(block.image.height()) + "\\picwgoal"
+                + QByteArray::number(qRound(size.width())) + "\\pichgoal"
+                + QByteArray::number(qRound(size.height())) + "\n";
+            const QByteArray hex = block.png.toHex();
+            for (qsizetype i = 0; i < hex.size(); i += 128)
+                out += hex.mid(i, 128) + "\n";
+            out += "}\\par\n";
+            contentSinceBreak = true;
+            break;
+        }
         case Block::Paragraph:
             out += "\\pard\\plain\\f0\\fs22";
             out += alignWord(block.align);

@@ -93,6 +93,12 @@ public:
     // are: a cell may hold "|" or "~" (a record's name or notes), which the body string cannot carry.
     bool addTableRow(const QString &format, const QStringList &cells, QString *error = nullptr);
 
+    // Appends a picture as a block of its own, widthTwips by heightTwips at the left margin (narrowed to the
+    // usable width, keeping its proportions); it starts a new page when it does not fit below what the page
+    // already holds. bytes: a picture file Qt reads (PNG, kept as PNG in the RTF file). Returns false, adding
+    // nothing, when the bytes are no picture or a size is not positive; error then says which.
+    bool addPicture(const QByteArray &bytes, int widthTwips, int heightTwips, QString *error = nullptr);
+
     // The following output starts on a new page. A break on a page that has nothing on it yet (besides the
     // page line) is not taken, so breaks never leave blank pages.
     void newPage();
@@ -110,6 +116,8 @@ public:
         bool bold = false;
     };
     std::vector<TextItem> pageTextItems(int page) const;
+    // The boxes of the pictures on a page, in twips, in drawing order.
+    std::vector<QRectF> pagePictures(int page) const;
 
     // Paints page (1-based, 1..pageCount()) scaled so that the whole paper fills target (in the painter's
     // coordinates). The painter's state is restored afterwards. Out-of-range pages paint nothing.
@@ -123,8 +131,9 @@ public:
     bool printTo(QPagedPaintDevice &device, const QList<int> &pages) const;
 
     // The document as RTF 1.x (Windows-1252 text with \'xx, \uN for other characters): paragraphs,
-    // bold, alignment, tables with cell widths and borders, the page line as the page header with a PAGE
-    // field, forced page breaks. Natural page breaks are left to the program that opens the file.
+    // bold, alignment, tables with cell widths and borders, pictures as PNG (\pict\pngblip with their size),
+    // the page line as the page header with a PAGE field, forced page breaks. Natural page breaks are left to
+    // the program that opens the file.
     QByteArray toRtf() const;
     // Writes toRtf() to path atomically. Returns false with the system's reason in error when it fails.
     bool writeRtf(const QString &path, QString *error = nullptr) const;

@@ -2,6 +2,8 @@
 #include "MainFixture.h"
 #include "WhenModal.h"
 
+#include "../reports/ReadBack.h"
+
 #include "ReportDocument.h"
 #include "frmPrint.h"
 #include "frmPrintOptions.h"
@@ -10,9 +12,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
+#include <QPrintDialog>
 #include <QRadioButton>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -99,16 +103,7 @@ private slots:
     // The amortization window's Print reports the schedule it shows.
     void amortizationWindowPrints()
     {
-        f->type("txtPrice", "200000");
-        f->type("txtDown", "40000");
-        f->type("txtAPR", "6");
-        f->type("txtLength", "30");
-        for (const auto &[list, entry] :
-             {std::pair {"cboAPR", "US"}, {"cboLength", "years"}, {"cboPmt", "monthly"}}) {
-            auto *box = f->control<QComboBox>(list);
-            box->setCurrentIndex(box->findText(entry));
-        }
-        f->type("txtPmt", "959.28");
+        typeExampleLoan();
         QString shown;
         int pages = 0;
         whenModal<QDialog>([&](QDialog *amortization) {
@@ -128,6 +123,96 @@ private slots:
         QVERIFY(pages > 5); // 360 payments
         QCOMPARE(f->program.PrintFormat, 4);
         QCOMPARE(f->program.PrintRange, 4);
+    }
+
+    // The amortization report shows the window's chart between the overview and the table, across the
+    // page's usable width: in the preview, on the printed PDF's page as poppler renders it, and in the report
+    // file as a PNG picture.
+    void amortizationReportShowsTheChart()
+    {
+        typeExampleLoan();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("amortization.pdf"));
+        std::vector<QRectF> boxes;
+        QRectF fees, table;
+        int usable = 0, left = 0;
+        whenModal<QDialog>([&](QDialog *amortization) {
+            whenModal<frmPrint>([&](frmPrint *preview) {
+                const reports::ReportDocument &document = preview->document();
+                boxes = document.pagePictures(1);
+                usable = document.pageWidth() - document.leftMargin() - document.rightMargin();
+                left = document.leftMargin();
+                for (const auto &item : document.pageTextItems(1)) {
+                    if (item.text.startsWith(QLatin1String("Fees: ")))
+                        fees = item.rect;
+                    if (item.text == QLatin1String("Amortization Table..."))
+                        table = item.rect;
+                }
+                preview->printer().setOutputFormat(QPrinter::PdfFormat);
+                preview->printer().setOutputFileName(pdf);
+                preview->printer().setPrintRange(QPrinter::AllPages);
+                whenModal<QPrintDialog>([](QPrintDialog *dialog) { dialog->accept(); });
+                click(preview, "cmdPrint");
+                click(preview, "cmdCancel");
+                click(QApplication::activeModalWidget(), "cmdOK");
+            });
+            click(amortization, "cmdPrint");
+        });
+        f->click("cmdAmort");
+
+        QCOMPARE(boxes.size(), size_t(1));
+        const QRectF box = boxes.front();
+        QCOMPARE(box.left(), double(left));
+        QCOMPARE(box.width(), double(usable));
+        QVERIFY(!fees.isNull() && !table.isNull());
+        QVERIFY(fees.bottom() <= box.top() && table.top() >= box.bottom());
+
+        // The printed page at 72 dots to the inch (20 twips a dot): the chart's areas fill its box.
+        QString failure;
+        const QImage page = readback::pdfPageImage(pdf, 1, 72, &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const auto near = [](QRgb pixel, QColor colour) {
+            return std::abs(qRed(pixel) - colour.red()) + std::abs(qGreen(pixel) - colour.green())
+                + std::abs(qBlue(pixel) - colour.blue())
+                < 40;
+        };
+        const QColor interest(0xe0, 0x8a, 0x2e), principal(0x7c, 0xc0, 0x6e);
+        int inInterest = 0, inPrincipal = 0, outside = 0;
+        const QRect dots((box.topLeft() / 20).toPoint(), (box.bottomRight() / 20).toPoint());
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QRgb pixel = page.pixel(x, y);
+                const bool coloured = near(pixel, interest) || near(pixel, principal);
+                if (!dots.contains(x, y))
+                    outside += coloured;
+                inInterest += dots.contains(x, y) && near(pixel, interest);
+                inPrincipal += dots.contains(x, y) && near(pixel, principal);
+            }
+        }
+        QVERIFY2(
+            inInterest > 200 && inPrincipal > 50,
+            qPrintable(QStringLiteral("%1 interest, %2 principal dots").arg(inInterest).arg(inPrincipal)));
+        QCOMPARE(outside, 0);
+
+        const QByteArray rtf = readback::fileBytes(f->dataPath + "report.rtf");
+        QVERIFY(rtf.contains("{\\pict\\pngblip"));
+        QVERIFY(rtf.contains("\\picwgoal" + QByteArray::number(usable) + "\\pichgoal"));
+    }
+
+private:
+    // The 959.28 loan of the amortization examples, with 40000 down on 200000.
+    void typeExampleLoan()
+    {
+        f->type("txtPrice", "200000");
+        f->type("txtDown", "40000");
+        f->type("txtAPR", "6");
+        f->type("txtLength", "30");
+        for (const auto &[list, entry] :
+             {std::pair {"cboAPR", "US"}, {"cboLength", "years"}, {"cboPmt", "monthly"}}) {
+            auto *box = f->control<QComboBox>(list);
+            box->setCurrentIndex(box->findText(entry));
+        }
+        f->type("txtPmt", "959.28");
     }
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // Reading the report files back the way another program would: RTF through Debian's unrtf, PDF through
-// poppler's pdftotext, both installed by scripts/bootstrap.sh.
+// poppler's pdftotext and pdftoppm, installed by scripts/bootstrap.sh.
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -87,6 +88,30 @@ inline QString pdfText(const QString &path, QString *failure)
         return {};
     }
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A page of a PDF file as poppler's pdftoppm renders it, at dpi dots to the inch.
+inline QImage pdfPageImage(const QString &path, int page, int dpi, QString *failure)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
+        *failure = QStringLiteral("pdftoppm is not installed (scripts/bootstrap.sh installs poppler-utils)");
+        return {};
+    }
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("page"));
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+             QString::number(dpi), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+             QString::number(page), path, out});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        *failure = QStringLiteral("pdftoppm failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+        return {};
+    }
+    QImage image(out + QStringLiteral(".png"));
+    if (image.isNull())
+        *failure = QStringLiteral("pdftoppm wrote no page image");
+    return image;
 }
 
 inline QByteArray fileBytes(const QString &path)

@@ -5,7 +5,9 @@
 #include "ReportDocument.h"
 #include "ScriptedUserServices.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QTemporaryDir>
@@ -181,6 +183,78 @@ private slots:
         QVERIFY(page.contains("Fees: 1500.00"));
         QVERIFY(page.contains("Amortization Table..."));
         QVERIFY(page.indexOf("Tot Int") < page.indexOf("640.00"));
+    }
+
+    // The window's chart is asked for on the page's usable width, half as high but no higher than half the
+    // usable page, and stands between the closing estimate and the table; when it has nothing to draw the
+    // report is as it was without it.
+    void amortizationChart_data()
+    {
+        QTest::addColumn<bool>("drawn");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("Letter") << true << false;
+        QTest::newRow("A4 landscape") << true << true;
+        QTest::newRow("nothing to draw") << false << false;
+    }
+    void amortizationChart()
+    {
+        QFETCH(bool, drawn);
+        QFETCH(bool, landscape);
+        AmortReportSource amort;
+        amort.CloseFees = "1500.00";
+        amort.rows = {{"Pmt #", "M.YY ", "Prin ", "Int  ", "Tot Prin ", "Tot Int "},
+                      {"1", "4.2011", "300.00", "640.00", "300.00", "640.00"}};
+        m_program.PrintRange = 4;
+        m_program.PrintFormat = 4;
+        const QPageLayout layout = landscape
+            ? QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(36, 36, 36, 36))
+            : QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(72, 72, 72, 72));
+        ReportDocument without(layout);
+        ReportSource from = source();
+        from.amort = &amort;
+        DoDocument(without, from);
+
+        QSize asked;
+        amort.chartPicture = [&](int width, int height) {
+            asked = QSize(width, height);
+            if (!drawn)
+                return QByteArray();
+            QImage image(40, 20, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return png;
+        };
+        ReportDocument document(layout);
+        DoDocument(document, from);
+        const int usable = document.pageWidth() - document.leftMargin() - document.rightMargin();
+        const int high = document.pageHeight() - document.topMargin() - document.bottomMargin();
+        // Letter portrait: 9360 by 4680 twips; A4 landscape: held to half its usable height.
+        QCOMPARE(asked, QSize(usable, std::min(usable / 2, high / 2)));
+        if (!drawn) {
+            QVERIFY(document.pagePictures(1).empty());
+            QCOMPARE(pageTexts(document), pageTexts(without));
+            return;
+        }
+        QCOMPARE(document.pagePictures(1).size(), size_t(1));
+        const QRectF box = document.pagePictures(1).front();
+        QCOMPARE(box.size(), QSizeF(asked));
+        double fees = -1, table = -1;
+        int tablePage = 0;
+        for (int page = 1; page <= document.pageCount(); ++page) {
+            for (const ReportDocument::TextItem &item : document.pageTextItems(page)) {
+                if (item.text == QLatin1String("Fees: 1500.00") && page == 1)
+                    fees = item.rect.bottom();
+                if (item.text == QLatin1String("Amortization Table...") && !tablePage) {
+                    table = item.rect.top();
+                    tablePage = page;
+                }
+            }
+        }
+        QVERIFY(fees >= 0 && fees <= box.top());
+        QVERIFY(tablePage > 1 || (tablePage == 1 && table >= box.bottom()));
     }
 };
 

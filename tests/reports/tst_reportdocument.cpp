@@ -1,6 +1,7 @@
 #include "ReadBack.h"
 #include "ReportDocument.h"
 
+#include <QBuffer>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
@@ -53,6 +54,18 @@ void startWithTitle(ReportDocument &doc, const QString &title)
     doc.addText(title + QStringLiteral("\r\n\r\n"));
     doc.setBold(false);
     doc.setTextAlign(ReportDocument::TextAlign::Left);
+}
+
+// A picture file of one colour.
+QByteArray pngOf(int width, int height, const QColor &colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 QString recordText(int i)
@@ -385,6 +398,107 @@ private slots:
         doc.paintPage(p2, 2, untouched.rect());
         p2.end();
         QCOMPARE(untouched.pixelColor(5, 5), QColor(Qt::red));
+    }
+
+    // A picture stands between the blocks around it at the left margin, narrowed to the usable width with
+    // its proportions; it is painted where the layout put it and kept in the RTF as its PNG with its size.
+    void picture()
+    {
+        const QByteArray png = pngOf(200, 100, QColor(0, 0, 255));
+        ReportDocument doc; // Letter with one inch margins: 9360 twips usable
+        startWithTitle(doc, QStringLiteral("Quandrivol Amortization Report"));
+        doc.addText(QStringLiteral("Fees: 1500.00\r\n"));
+        QString error;
+        QVERIFY2(doc.addPicture(png, 12000, 6000, &error), qPrintable(error));
+        doc.addText(QStringLiteral("Amortization Table...\r\n"));
+        QCOMPARE(doc.pageCount(), 1);
+        const std::vector<QRectF> boxes = doc.pagePictures(1);
+        QCOMPARE(boxes.size(), size_t(1));
+        const QRectF box = boxes.front();
+        QCOMPARE(box.left(), 1440.0);
+        QCOMPARE(box.width(), 9360.0);
+        QCOMPARE(box.height(), 4680.0);
+        QRectF fees, table;
+        for (const auto &item : doc.pageTextItems(1)) {
+            if (item.text == QLatin1String("Fees: 1500.00"))
+                fees = item.rect;
+            if (item.text == QLatin1String("Amortization Table..."))
+                table = item.rect;
+        }
+        QVERIFY(fees.bottom() <= box.top() && table.top() >= box.bottom());
+
+        QImage page(612, 792, QImage::Format_RGB32); // Letter at 72 dpi: 20 twips a pixel
+        QPainter painter(&page);
+        doc.paintPage(painter, 1, page.rect());
+        painter.end();
+        QCOMPARE(page.pixelColor((box.center() / 20).toPoint()), QColor(0, 0, 255));
+        QCOMPARE(page.pixelColor(int(box.left() / 20) - 5, int(box.center().y() / 20)), QColor(Qt::white));
+
+        const QByteArray rtf = doc.toRtf();
+        static const QRegularExpression pict(
+            QStringLiteral("\\{\\\\pict\\\\pngblip\\\\picw200\\\\pich100\\\\picwgoal9360\\\\pichgoal4680\\s(["
+                           "0-9a-f\\s]+)\\}"));
+        const auto match = pict.match(QString::fromLatin1(rtf));
+        QVERIFY2(match.hasMatch(), rtf.left(2000).constData());
+        QCOMPARE(QByteArray::fromHex(match.captured(1).remove(QLatin1Char('\n')).toLatin1()), png);
+        QVERIFY(rtf.indexOf("Fees: 1500.00") < rtf.indexOf("\\pict")
+                && rtf.indexOf("\\pict") < rtf.indexOf("Amortization Table..."));
+        QString failure;
+        const QString text = readback::unrtfText(rtf, &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(text.indexOf("Fees: 1500.00") >= 0
+                     && text.indexOf("Amortization Table...") > text.indexOf("Fees"),
+                 qPrintable(text));
+    }
+
+    // A picture that does not fit below what the page holds starts the next page; one that fits stays.
+    void pictureStartsANewPage_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("page");
+        QTest::newRow("fits") << 5 << 1;
+        QTest::newRow("does not fit") << 35 << 2;
+    }
+    void pictureStartsANewPage()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, page);
+        ReportDocument doc;
+        startWithTitle(doc, QStringLiteral("Quandrivol Amortization Report"));
+        for (int i = 0; i < lines; ++i)
+            doc.addText(QStringLiteral("line %1\r\n").arg(i));
+        QVERIFY(doc.addPicture(pngOf(40, 20, Qt::green), 9360, 4680));
+        QCOMPARE(doc.pageCount(), page);
+        QCOMPARE(doc.pagePictures(page).size(), size_t(1));
+        if (page > 1) {
+            QVERIFY(doc.pagePictures(1).empty());
+            QCOMPARE(doc.pagePictures(page).front().top(), double(doc.topMargin()));
+        }
+    }
+
+    // Bytes that are no picture, or no size, add nothing and say why.
+    void notAPicture_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("text") << QByteArray("not a picture") << 100
+                              << "The picture of 13 bytes is not a picture file.";
+        QTest::newRow("no bytes") << QByteArray() << 100 << "The picture of 0 bytes is not a picture file.";
+        QTest::newRow("no width") << pngOf(4, 4, Qt::red) << 0
+                                  << "The picture size 0 x 100 twips is not positive.";
+    }
+    void notAPicture()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, width);
+        QFETCH(QString, error);
+        ReportDocument doc;
+        QString why;
+        QVERIFY(!doc.addPicture(bytes, width, 100, &why));
+        QCOMPARE(why, error);
+        QVERIFY(doc.pagePictures(1).empty());
+        QVERIFY(!doc.toRtf().contains("\\pict"));
     }
 
     void printToPdf()
