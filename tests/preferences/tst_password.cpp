@@ -1,12 +1,8 @@
 // The password: the start-up check, its prompt, and "Change Password..." through the real windows.
-#include "../calculator/FakeLoanFields.h"
-#include "AmortSchedule.h"
-#include "FeatureContext.h"
+#include "../calculator/FeatureFixture.h"
 #include "LoanBook.h"
 #include "PasswordCheck.h"
-#include "ProgramValues.h"
 #include "Recordset.h"
-#include "ScriptedUserServices.h"
 #include "SyncStatus.h"
 #include "WhenModal.h"
 #include "frmChangePassword.h"
@@ -17,67 +13,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QTemporaryDir>
-
-#include <deque>
 
 using namespace platform;
-
-namespace {
-
-class NoSelection : public RecordSelection
-{
-public:
-    QStringList selectedKeys() const override { return {}; }
-    QString currentKey() const override { return {}; }
-    void showRecords() override { }
-    QString currentEntry() const override { return {}; }
-    void selectEntry(const QString &) override { }
-};
-
-QByteArray prefsFile(const QByteArray &lines)
-{
-    QByteArray file
-        = "#CDBID: ZELK\r\n#MAJREV: 2\r\n#MINREV: 0\r\n#FLDCNT: 7\r\n#RECCNT: 0\r\n#SYNCMODE: MERGE\r\n";
-    for (int i = 1; i <= 7; ++i)
-        file += "#FLDNUM:" + QByteArray::number(i) + (i <= 4 ? " TYPE:S" : " TYPE:N") + " SIZE:0\r\n";
-    return file + lines;
-}
-
-} // namespace
 
 class tst_Password : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    ScriptedUserServices m_ui;
-    ProgramValues m_program;
-    std::unique_ptr<LoanBook> m_book;
-    FakeLoanFields m_fields;
-    FakeTracking m_tracking;
-    std::unique_ptr<EditorFields> m_editor;
-    NoSelection m_selection;
-    LoanTerms m_terms;
-    AmortRow m_row;
-    std::unique_ptr<FeatureContext> m_context;
-
-    void load(const QByteArray &prefsLines)
-    {
-        QFile loans(m_program.DataPath + "QuandrivolDB.cdb");
-        QVERIFY(loans.open(QIODevice::WriteOnly));
-        loans.close();
-        QFile prefs(m_program.DataPath + "QuandrivolPrefs.cdb");
-        QVERIFY(prefs.open(QIODevice::WriteOnly));
-        prefs.write(prefsFile(prefsLines));
-        prefs.close();
-        m_book = std::make_unique<LoanBook>(m_program);
-        m_book->load();
-        m_program.CurrentPassword = m_book->pref("password");
-        m_editor = m_tracking.editor(m_fields);
-        m_context = std::make_unique<FeatureContext>(
-            FeatureContext {m_program, *m_book, *m_editor, m_selection, m_terms, m_row, nullptr});
-    }
+    std::unique_ptr<FeatureFixture> f;
 
     // Opens "Change Password...", types the three boxes and presses OK; act runs on the window after that.
     void change(const QString &current, const QString &first, const QString &second,
@@ -93,21 +36,15 @@ private:
             if (window->isVisible())
                 window->reject();
         });
-        mnuPassword_Click(*m_context);
+        mnuPassword_Click(*f->context);
     }
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_program = ProgramValues();
-        m_program.DataPath = m_dir->path() + QLatin1Char('/');
-        m_program.ui = &m_ui;
-    }
+    void init() { f = std::make_unique<FeatureFixture>(); }
     void cleanup()
     {
         QString why;
-        QVERIFY2(m_ui.allConsumed(&why), qPrintable(why));
+        QVERIFY2(f->ui.allConsumed(&why), qPrintable(why));
     }
 
     // The start-up check: answers given in turn (nothing = the prompt closed without OK), the messages
@@ -140,11 +77,11 @@ private slots:
         QFETCH(int, prompts);
         QFETCH(QStringList, messages);
         QFETCH(bool, passes);
-        m_program.CurrentPassword = password;
+        f->program.CurrentPassword = password;
         for (const QString &text : messages)
-            m_ui.expectMessage(text, "Password Incorrect", MsgButtons::OK, MsgIcon::None);
+            f->ui.expectMessage(text, "Password Incorrect", MsgButtons::OK, MsgIcon::None);
         int asked = 0;
-        const bool passed = StartupPasswordCheck(m_program, [&]() -> std::optional<QString> {
+        const bool passed = StartupPasswordCheck(f->program, [&]() -> std::optional<QString> {
             const QString answer = answers.value(asked++);
             return answer == "<closed>" ? std::nullopt : std::optional<QString>(answer);
         });
@@ -181,20 +118,20 @@ private slots:
     // Setting a password with none set: the current box stays empty; 12 characters at most per box.
     void setChangeAndClear()
     {
-        load({});
+        f->load({});
         const QString twelve = QStringLiteral("abcdefghijkl");
-        m_ui.expectMessage("The new password has been saved.", "Password Saved", MsgButtons::OK,
-                           MsgIcon::None);
+        f->ui.expectMessage("The new password has been saved.", "Password Saved", MsgButtons::OK,
+                            MsgIcon::None);
         change("", twelve + "mn", twelve + "mn");
-        QCOMPARE(m_book->pref("password"), twelve);
-        QVERIFY(m_program.CurrentPassword.isEmpty()); // the new one protects the next start
+        QCOMPARE(f->book->pref("password"), twelve);
+        QVERIFY(f->program.CurrentPassword.isEmpty()); // the new one protects the next start
 
         // A second change in the same run still needs the password the program started with (none).
-        m_ui.expectMessage("The password has been CLEARED.", "Password Cleared", MsgButtons::OK,
-                           MsgIcon::None);
+        f->ui.expectMessage("The password has been CLEARED.", "Password Cleared", MsgButtons::OK,
+                            MsgIcon::None);
         change("", "", "");
         bool found = false;
-        QCOMPARE(m_book->pref("password", "<none>", &found), QString());
+        QCOMPARE(f->book->pref("password", "<none>", &found), QString());
         QVERIFY(found);
     }
 
@@ -202,36 +139,36 @@ private slots:
     // New boxes that differ: both cleared, focus in the first.
     void mismatches()
     {
-        load("0x00000001,0x0000,\"password\",\"Secret\",\"\",\"\",0,0,0\r\n");
-        m_ui.expectMessage("The Current Password is not correct. Please try again.", "Password Mismatch",
-                           MsgButtons::OK, MsgIcon::None);
+        f->load("0x00000001,0x0000,\"password\",\"Secret\",\"\",\"\",0,0,0\r\n");
+        f->ui.expectMessage("The Current Password is not correct. Please try again.", "Password Mismatch",
+                            MsgButtons::OK, MsgIcon::None);
         change("secret", "new", "new", [](frmChangePassword *window) {
             QVERIFY(window->isVisible());
             QVERIFY(window->findChild<QLineEdit *>("txtCurrPW")->text().isEmpty());
             QCOMPARE(window->findChild<QLineEdit *>("txtNewPW0")->text(), QStringLiteral("new"));
         });
-        QCOMPARE(m_book->pref("password"), QStringLiteral("Secret"));
+        QCOMPARE(f->book->pref("password"), QStringLiteral("Secret"));
 
-        m_ui.expectMessage("New Password and Confirm New do not match. Please try again.",
-                           "Password Mismatch", MsgButtons::OK, MsgIcon::None);
+        f->ui.expectMessage("New Password and Confirm New do not match. Please try again.",
+                            "Password Mismatch", MsgButtons::OK, MsgIcon::None);
         change("Secret", "one", "two", [](frmChangePassword *window) {
             QVERIFY(window->isVisible());
             QVERIFY(window->findChild<QLineEdit *>("txtNewPW0")->text().isEmpty());
             QVERIFY(window->findChild<QLineEdit *>("txtNewPW1")->text().isEmpty());
             QCOMPARE(window->focusWidget(), window->findChild<QLineEdit *>("txtNewPW0"));
         });
-        QCOMPARE(m_book->pref("password"), QStringLiteral("Secret"));
+        QCOMPARE(f->book->pref("password"), QStringLiteral("Secret"));
     }
 
     // The same password again is still written: a handheld that changed it meanwhile gets ours back.
     void samePasswordIsWritten()
     {
-        load("0x00000001,0x0000,\"password\",\"Secret\",\"\",\"\",0,0,0\r\n");
-        m_ui.expectMessage("The new password has been saved.", "Password Saved", MsgButtons::OK,
-                           MsgIcon::None);
+        f->load("0x00000001,0x0000,\"password\",\"Secret\",\"\",\"\",0,0,0\r\n");
+        f->ui.expectMessage("The new password has been saved.", "Password Saved", MsgButtons::OK,
+                            MsgIcon::None);
         change("Secret", "Secret", "Secret");
-        m_book->prefs().moveFirst();
-        QCOMPARE(m_book->prefs().text("STATUS"), SyncStatus::StatusModified); // to be synchronized
+        f->book->prefs().moveFirst();
+        QCOMPARE(f->book->prefs().text("STATUS"), SyncStatus::StatusModified); // to be synchronized
     }
 };
 

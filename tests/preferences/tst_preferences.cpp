@@ -1,12 +1,8 @@
 // "Preferences..." through the real window: the designed defaults, the stored values, and OK writing only
 // what changed.
-#include "../calculator/FakeLoanFields.h"
-#include "AmortSchedule.h"
-#include "FeatureContext.h"
+#include "../calculator/FeatureFixture.h"
 #include "LoanBook.h"
-#include "ProgramValues.h"
 #include "Recordset.h"
-#include "ScriptedUserServices.h"
 #include "WhenModal.h"
 #include "frmPreferences.h"
 
@@ -14,19 +10,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 namespace {
-
-class NoSelection : public RecordSelection
-{
-public:
-    QStringList selectedKeys() const override { return {}; }
-    QString currentKey() const override { return {}; }
-    void showRecords() override { }
-    QString currentEntry() const override { return {}; }
-    void selectEntry(const QString &) override { }
-};
 
 const char *const kControls[] = {"cboEscrow0", "cboEscrow1", "cboEscrow2", "txtCurrency", "cboAmort0",
                                  "cboAmort1",  "cboAmort2",  "cboAmort3",  "cboAmort4"};
@@ -45,43 +30,13 @@ class tst_Preferences : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    ScriptedUserServices m_ui;
-    ProgramValues m_program;
-    std::unique_ptr<LoanBook> m_book;
-    FakeLoanFields m_fields;
-    FakeTracking m_tracking;
-    std::unique_ptr<EditorFields> m_editor;
-    NoSelection m_selection;
-    LoanTerms m_terms;
-    AmortRow m_row;
-    std::unique_ptr<FeatureContext> m_context;
-
-    void load(const QByteArray &prefsLines)
-    {
-        QFile loans(m_program.DataPath + "QuandrivolDB.cdb");
-        QVERIFY(loans.open(QIODevice::WriteOnly));
-        loans.close();
-        QFile prefs(m_program.DataPath + "QuandrivolPrefs.cdb");
-        QVERIFY(prefs.open(QIODevice::WriteOnly));
-        QByteArray file
-            = "#CDBID: ZELK\r\n#MAJREV: 2\r\n#MINREV: 0\r\n#FLDCNT: 7\r\n#RECCNT: 0\r\n#SYNCMODE: MERGE\r\n";
-        for (int i = 1; i <= 7; ++i)
-            file += "#FLDNUM:" + QByteArray::number(i) + (i <= 4 ? " TYPE:S" : " TYPE:N") + " SIZE:0\r\n";
-        prefs.write(file + prefsLines);
-        prefs.close();
-        m_book = std::make_unique<LoanBook>(m_program);
-        m_book->load();
-        m_editor = m_tracking.editor(m_fields);
-        m_context = std::make_unique<FeatureContext>(
-            FeatureContext {m_program, *m_book, *m_editor, m_selection, m_terms, m_row, nullptr});
-    }
+    std::unique_ptr<FeatureFixture> f;
 
     // The preferences table's keys and values, in its order.
     QStringList stored()
     {
         QStringList pairs;
-        Recordset &prefs = m_book->prefs();
+        Recordset &prefs = f->book->prefs();
         if (prefs.recordCount() == 0)
             return pairs;
         for (prefs.moveFirst(); !prefs.eof(); prefs.moveNext())
@@ -92,27 +47,21 @@ private:
     void open(const std::function<void(frmPreferences *)> &act)
     {
         whenModal<frmPreferences>(act);
-        mnuPreferences_Click(*m_context);
+        mnuPreferences_Click(*f->context);
     }
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_program = ProgramValues();
-        m_program.DataPath = m_dir->path() + QLatin1Char('/');
-        m_program.ui = &m_ui;
-    }
+    void init() { f = std::make_unique<FeatureFixture>(); }
     void cleanup()
     {
         QString why;
-        QVERIFY2(m_ui.allConsumed(&why), qPrintable(why));
+        QVERIFY2(f->ui.allConsumed(&why), qPrintable(why));
     }
 
     // An empty table: the designed defaults; OK without a change writes nothing.
     void emptyTableShowsDefaults()
     {
-        load({});
+        f->load({});
         QStringList texts;
         open([&](frmPreferences *window) {
             QCOMPARE(window->windowTitle(), QStringLiteral("Preferences"));
@@ -128,9 +77,9 @@ private slots:
     // be typed; a list value the list lacks is shown and kept.
     void onlyWhatChangedIsWritten()
     {
-        load("0x00000001,0x0000,\"escrow_tax\",\"3\",\"\",\"\",0,0,0\r\n"
-             "0x00000002,0x0000,\"amort_col2\",\"End Bal\",\"\",\"\",0,0,0\r\n"
-             "0x00000003,0x0000,\"amort_col4\",\"Balance\",\"\",\"\",0,0,0\r\n");
+        f->load("0x00000001,0x0000,\"escrow_tax\",\"3\",\"\",\"\",0,0,0\r\n"
+                "0x00000002,0x0000,\"amort_col2\",\"End Bal\",\"\",\"\",0,0,0\r\n"
+                "0x00000003,0x0000,\"amort_col4\",\"Balance\",\"\",\"\",0,0,0\r\n");
         open([](frmPreferences *window) {
             QCOMPARE(shown(window, "cboEscrow0"), QStringLiteral("3"));
             QCOMPARE(shown(window, "cboAmort2"), QStringLiteral("End Bal"));
@@ -148,7 +97,7 @@ private slots:
     // Cancel writes nothing; the escrow boxes take any typed text.
     void cancelWritesNothing()
     {
-        load({});
+        f->load({});
         open([](frmPreferences *window) {
             auto *tax = window->findChild<QComboBox *>("cboEscrow0");
             QVERIFY(tax->isEditable());

@@ -1,6 +1,6 @@
 // "&Print...": the print options and the column choice through the real dialogs, with a preview that records
 // what it was given.
-#include "../calculator/FakeLoanFields.h"
+#include "../calculator/FeatureFixture.h"
 #include "AmortSchedule.h"
 #include "FeatureContext.h"
 #include "FieldChooser.h"
@@ -32,43 +32,22 @@ template<typename T> T *child(QWidget *parent, const char *name)
     return parent->findChild<T *>(QLatin1String(name));
 }
 
-class FakeSelection : public RecordSelection
-{
-public:
-    QStringList keys;
-    QStringList selectedKeys() const override { return keys; }
-    QString currentKey() const override { return keys.value(0); }
-    QString currentEntry() const override { return keys.value(0); }
-    void selectEntry(const QString &) override { }
-    void showRecords() override { }
-};
-
 } // namespace
 
 class tst_PrintOptions : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    ScriptedUserServices m_ui;
-    ProgramValues m_program;
-    std::unique_ptr<LoanBook> m_book;
-    FakeLoanFields m_fields;
-    FakeTracking m_tracking;
-    std::unique_ptr<EditorFields> m_editor;
-    FakeSelection m_selection;
-    LoanTerms m_terms;
-    AmortRow m_row;
-    std::unique_ptr<FeatureContext> m_context;
+    std::unique_ptr<FeatureFixture> f;
 
     // What the preview was opened with; columns only for the list report.
     int m_previews = 0;
     std::optional<ListColumns> m_columns;
 
-    QString ini(const char *key) { return ReadIni(m_program, "Main", key, "<none>", m_program.IniPath); }
+    QString ini(const char *key) { return ReadIni(f->program, "Main", key, "<none>", f->program.IniPath); }
     void print()
     {
-        mnuPrint_Click(*m_context, [this](QWidget *, const ListColumns *columns) {
+        mnuPrint_Click(*f->context, [this](QWidget *, const ListColumns *columns) {
             ++m_previews;
             if (columns)
                 m_columns = *columns;
@@ -78,29 +57,16 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_program = ProgramValues();
-        m_program.DataPath = m_dir->path() + QLatin1Char('/');
-        m_program.IniPath = m_program.DataPath + QStringLiteral("quandrivolplus.ini");
-        m_program.ui = &m_ui;
-        for (const char *name : {"QuandrivolDB.cdb", "QuandrivolPrefs.cdb"}) {
-            QFile file(m_program.DataPath + QLatin1String(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-        m_book = std::make_unique<LoanBook>(m_program);
-        m_book->load();
-        m_tracking = FakeTracking();
-        m_editor = m_tracking.editor(m_fields);
-        m_selection.keys = {"a", "b", "c"};
-        m_context = std::make_unique<FeatureContext>(
-            FeatureContext {m_program, *m_book, *m_editor, m_selection, m_terms, m_row, nullptr});
+        f = std::make_unique<FeatureFixture>();
+        f->selection.keys = {"a", "b", "c"};
+        f->load();
         m_previews = 0;
         m_columns.reset();
     }
     void cleanup()
     {
         QString why;
-        QVERIFY2(m_ui.allConsumed(&why), qPrintable(why));
+        QVERIFY2(f->ui.allConsumed(&why), qPrintable(why));
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
@@ -121,8 +87,8 @@ private slots:
         print();
         QCOMPARE(m_previews, 0);
         QCOMPARE(ini("PrintRange"), QStringLiteral("<none>"));
-        QCOMPARE(m_tracking.modes, QStringList {"Clear"});
-        QCOMPARE(m_program.PrintFormat, 1);
+        QCOMPARE(f->tracking.modes, QStringList {"Clear"});
+        QCOMPARE(f->program.PrintFormat, 1);
     }
 
     // The detailed report of the selected records on new pages: kept in the settings, then the preview.
@@ -141,9 +107,9 @@ private slots:
         QCOMPARE(ini("PrintRange"), QStringLiteral("1"));
         QCOMPARE(ini("PrintFormat"), QStringLiteral("0"));
         QCOMPARE(ini("PrintNewPage"), QStringLiteral("1"));
-        QCOMPARE(m_program.PrintRange, 1);
-        QCOMPARE(m_program.PrintFormat, 0);
-        QVERIFY(m_program.PrintNewPage);
+        QCOMPARE(f->program.PrintRange, 1);
+        QCOMPARE(f->program.PrintFormat, 0);
+        QVERIFY(f->program.PrintNewPage);
 
         // Opened again, the dialog shows what was kept; the list report disables the box but keeps its state.
         whenModal<frmPrintOptions>([](frmPrintOptions *dialog) {
@@ -161,7 +127,7 @@ private slots:
     // refused; the same field twice gives two columns; kept in the settings.
     void listReportColumns()
     {
-        WriteIni(m_program, "Main", "PrintFields", "Name~~Sales Price~~", m_program.IniPath);
+        WriteIni(f->program, "Main", "PrintFields", "Name~~Sales Price~~", f->program.IniPath);
         whenModal<frmPrintOptions>([this](frmPrintOptions *dialog) {
             whenModal<frmPrintCols>([this](frmPrintCols *columns) {
                 FieldChooser *chooser = columns->chooser();
@@ -171,8 +137,8 @@ private slots:
                 QVERIFY(!chooser->available().contains("Points"));
                 QCOMPARE(chooser->available().size(), 18);
                 chooser->setChosen({});
-                m_ui.expectMessage("Please select field(s) to print", "Field Not Selected", MsgButtons::YesNo,
-                                   MsgIcon::Question, MsgAnswer::Yes);
+                f->ui.expectMessage("Please select field(s) to print", "Field Not Selected",
+                                    MsgButtons::YesNo, MsgIcon::Question, MsgAnswer::Yes);
                 QTest::mouseClick(child<QPushButton>(columns, "cmdPrint"), Qt::LeftButton);
                 QVERIFY(columns->isVisible());
                 QListWidget *available = chooser->list(0);
@@ -198,15 +164,15 @@ private slots:
     // A stored range no option has ends the command with the error report.
     void storedChoiceWithoutAnOptionIsReported()
     {
-        WriteIni(m_program, "Main", "PrintRange", "2", m_program.IniPath);
+        WriteIni(f->program, "Main", "PrintRange", "2", f->program.IniPath);
         const QString crlf = QStringLiteral("\r\n");
-        m_ui.expectMessage(
+        f->ui.expectMessage(
             QStringLiteral("An error occurred while printing.") + crlf + crlf
                 + QStringLiteral("ErrorCode =  9 (Control array element '2' doesn't exist)") + crlf + crlf
                 + QStringLiteral("If you continue to get this error,") + crlf + QStringLiteral("check ")
-                + m_program.SupportWebSite + QStringLiteral(" for support on this product.") + crlf + crlf
+                + f->program.SupportWebSite + QStringLiteral(" for support on this product.") + crlf + crlf
                 + QStringLiteral("If a solution cannot be found online,") + crlf
-                + QStringLiteral("then e-mail tech support at ") + m_program.SupportEmail + QLatin1Char('.'),
+                + QStringLiteral("then e-mail tech support at ") + f->program.SupportEmail + QLatin1Char('.'),
             "Error", MsgButtons::OK, MsgIcon::None);
         print();
         QCOMPARE(m_previews, 0);
