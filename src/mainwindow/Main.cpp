@@ -21,6 +21,7 @@
 #include "TransferCommands.h"
 #include "UserServices.h"
 #include "WindowFinder.h"
+#include "frmAbout.h"
 #include "frmAdditional.h"
 #include "frmAmort.h"
 #include "frmChangePassword.h"
@@ -218,6 +219,7 @@ void Main::connectHandlers()
     connect(ui->mnuTransfer, &QAction::triggered, this, [this] { TransferToHandheld(m_program, *this); });
     connect(ui->mnuBackup, &QAction::triggered, this, [this] { mnuBackup_Click(m_program, *this); });
     connect(ui->mnuRestore, &QAction::triggered, this, [this] { mnuRestore_Click(m_program, *this); });
+    connect(ui->mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(m_program, this); });
     connect(ui->mnuExit, &QAction::triggered, this, &QWidget::close);
 }
 

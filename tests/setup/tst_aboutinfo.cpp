@@ -4,6 +4,11 @@
 #include "FileRegistry.h"
 #include "ProgramValues.h"
 #include "RegistryValues.h"
+#include "frmAbout.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +85,31 @@ private slots:
                                 "HKCU\\install_type: WM\r\n\r\n"));
         program.InstallType = "Palm";
         QVERIFY(AboutInfoText(program, "x").contains("\r\nPlatform: Windows PC and Palm OS\r\n"));
+    }
+
+    // The About box: its caption and labels, the logo shipped in the program folder, the information
+    // text line by line; OK closes it.
+    void aboutBox()
+    {
+        QTemporaryDir dir;
+        platform::FileRegistry registry(dir.filePath("registry"));
+        ProgramValues program;
+        program.registry = &registry;
+        program.DataPath = dir.filePath("data/");
+        program.AppPath = qEnvironmentVariable("QZ_PROGRAM_DIR") + QLatin1Char('/');
+        program.InstallType = "Win";
+        frmAbout about(program);
+        QCOMPARE(about.windowTitle(), QStringLiteral("About Quandrivol Zuza"));
+        QCOMPARE(about.findChild<QLabel *>("lblTitle")->text(), QStringLiteral("Quandrivol Zuza"));
+        QCOMPARE(about.findChild<QLabel *>("Label1")->text(),
+                 QStringLiteral("For technical support, please go to:"));
+        QCOMPARE(about.findChild<QLabel *>("Label3")->text(), program.SupportWebSite);
+        QVERIFY(!about.findChild<QLabel *>("Image1")->pixmap().isNull());
+        QCOMPARE(about.findChild<QPlainTextEdit *>("txtInfo")->toPlainText(),
+                 AboutInfoText(program, GetOSName()).replace("\r\n", "\n"));
+        about.show();
+        about.findChild<QPushButton *>("cmdOK")->click();
+        QVERIFY(!about.isVisible());
     }
 };
 
