@@ -5,6 +5,7 @@
 #include "AppError.h"
 #include "AtomicFile.h"
 #include "ErrorReport.h"
+#include "ExportFile.h"
 #include "FileSystem.h"
 #include "NumberRules.h"
 #include "ProgramValues.h"
@@ -20,12 +21,6 @@ namespace {
 
 const QString NoFilename = QStringLiteral("No Filename Selected");
 const QString kMain = QStringLiteral("Main");
-
-// A folder, or a file that counts as read-only, cannot be written over.
-bool canReplace(const QString &path)
-{
-    return !QFileInfo(platform::toLocalPath(path)).isDir() && !platform::isReadOnly(path);
-}
 
 } // namespace
 
@@ -89,24 +84,13 @@ void frmExportAmort::cmdExport_Click()
                             MsgButtons::YesNo, MsgIcon::Question);
         return;
     }
-    // The custom delimiter goes into the settings file and the export, both ANSI text: one it cannot hold
-    // is refused here, before anything is written.
-    QChar bad;
-    if (!AnsiCodec::canEncode(ui->txtDelim->text(), &bad)) {
-        services.messageBox(AnsiCodec::unencodableMessage(bad) + QStringLiteral("\r\n\r\n")
-                                + QStringLiteral("Please choose another field delimiter."),
-                            QStringLiteral("Invalid Delimiter"), MsgButtons::OK, MsgIcon::Exclamation);
+    // Refused here, before anything is written.
+    if (refuseDelimiter(services, ui->txtDelim->text())) {
         ui->txtDelim->setFocus();
         ui->txtDelim->selectAll();
         return;
     }
-    // The question about replacing one named file must see it even when it is hidden.
-    if (pathExists(path)
-        && services.messageBox(
-               QStringLiteral("The filename already exists.  Would you like to overwrite the current file?"),
-               QStringLiteral("File Exists"), MsgButtons::YesNo, MsgIcon::Question,
-               platform::MsgDefault::Second) // Enter keeps the file
-            != MsgAnswer::Yes)
+    if (!mayReplace(services, path))
         return;
 
     int choice = 0;
@@ -120,30 +104,15 @@ void frmExportAmort::cmdExport_Click()
     WriteIni(m_program, kMain, QStringLiteral("ExportAmortDelimCustom"), ui->txtDelim->text(),
              m_program.IniPath);
 
-    const auto cannotCreate = [&services] {
-        services.messageBox(
-            QStringLiteral("The filename could not be created.  Please make sure the filename is valid."),
-            QStringLiteral("File Open Error"), MsgButtons::OK, MsgIcon::Exclamation);
-    };
-    if (!canReplace(path)) {
-        cannotCreate();
+    if (!checkExportFile(services, path))
         return;
-    }
     try {
         const QString delimiter = choice == 1 ? QStringLiteral("\t")
             : choice == 2                     ? ui->txtDelim->text()
                                               : QStringLiteral(",");
         const QByteArray bytes = AmortExportBytes(m_grid, delimiter);
-        // Written beside the old file and renamed over it at the end, so a failed export leaves it as it was.
-        QString reason;
-        WriteFailure failure = WriteFailure::None;
-        if (!writeFileAtomically(toLocalPath(path), bytes, &reason, &failure)) {
-            if (failure == WriteFailure::Create) {
-                cannotCreate();
-                return;
-            }
-            throw AppError(ErrorNumber::PathFileAccessError, reason);
-        }
+        if (!writeExportFile(services, path, bytes))
+            return;
     } catch (...) {
         ShowError(m_program, QStringLiteral("exporting amortization data"), AppError::current());
         reject();

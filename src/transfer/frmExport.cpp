@@ -5,6 +5,7 @@
 #include "AppError.h"
 #include "AtomicFile.h"
 #include "ErrorReport.h"
+#include "ExportFile.h"
 #include "ExportLines.h"
 #include "FeatureContext.h"
 #include "FieldChooser.h"
@@ -34,16 +35,6 @@ int storedIndex(ProgramValues &program, const QString &key)
     const double stored
         = std::nearbyint(ReadNumber(ReadIni(program, kMain, key, QStringLiteral("0"), program.IniPath)));
     return stored >= 0 && stored <= 2 ? int(stored) : -1;
-}
-
-// A folder, a file that counts as read-only, or a path in no existing writable folder cannot take the export.
-bool canCreate(const QString &path)
-{
-    const QFileInfo file(toLocalPath(path));
-    if (file.isDir() || (file.exists() && isReadOnly(path)))
-        return false;
-    const QFileInfo folder(file.absolutePath());
-    return folder.isDir() && folder.isWritable();
 }
 
 } // namespace
@@ -147,23 +138,13 @@ void frmExport::cmdExport_Click()
                             QStringLiteral("Field Not Selected"), MsgButtons::YesNo, MsgIcon::Question);
         return;
     }
-    // The custom delimiter goes into the settings file and the export, both ANSI text: one they cannot hold
-    // is refused before anything is written.
-    QChar bad;
-    if (ui->optDL2->isChecked() && !AnsiCodec::canEncode(ui->txtDelim->text(), &bad)) {
-        services.messageBox(AnsiCodec::unencodableMessage(bad) + QStringLiteral("\r\n\r\n")
-                                + QStringLiteral("Please choose another field delimiter."),
-                            QStringLiteral("Invalid Delimiter"), MsgButtons::OK, MsgIcon::Exclamation);
+    // Refused before anything is written.
+    if (ui->optDL2->isChecked() && refuseDelimiter(services, ui->txtDelim->text())) {
         ui->txtDelim->setFocus();
         ui->txtDelim->selectAll();
         return;
     }
-    // The question about replacing one named file must see it even when it is hidden; Enter keeps it.
-    if (pathExists(path)
-        && services.messageBox(
-               QStringLiteral("The filename already exists.  Would you like to overwrite the current file?"),
-               QStringLiteral("File Exists"), MsgButtons::YesNo, MsgIcon::Question, MsgDefault::Second)
-            != MsgAnswer::Yes)
+    if (!mayReplace(services, path))
         return;
 
     const int delimiter = ui->optDL1->isChecked() ? 1 : ui->optDL2->isChecked() ? 2 : 0;
@@ -177,15 +158,8 @@ void frmExport::cmdExport_Click()
     WriteIni(program, kMain, QStringLiteral("ExportDelim"), QString::number(delimiter), program.IniPath);
     WriteIni(program, kMain, QStringLiteral("ExportDelimCustom"), ui->txtDelim->text(), program.IniPath);
 
-    const auto cannotCreate = [&services] {
-        services.messageBox(
-            QStringLiteral("The filename could not be created.  Please make sure the filename is valid."),
-            QStringLiteral("File Open Error"), MsgButtons::OK, MsgIcon::Exclamation);
-    };
-    if (!canCreate(path)) {
-        cannotCreate();
+    if (!checkExportFile(services, path))
         return;
-    }
     try {
         ui->lblExported->show();
         ui->lblNum->show();
@@ -215,16 +189,8 @@ void frmExport::cmdExport_Click()
             throw AppError(ErrorNumber::InvalidProcedureCall, AnsiCodec::unencodableMessage(unencodable));
         ui->lblNum->setText(QString::number(exported));
         ui->lblNum->repaint();
-        // Written beside the old file and renamed over it at the end, so a failed export leaves it as it was.
-        QString reason;
-        WriteFailure failure = WriteFailure::None;
-        if (!writeFileAtomically(toLocalPath(path), bytes, &reason, &failure)) {
-            if (failure == WriteFailure::Create) {
-                cannotCreate();
-                return;
-            }
-            throw AppError(ErrorNumber::PathFileAccessError, reason);
-        }
+        if (!writeExportFile(services, path, bytes))
+            return;
     } catch (...) {
         ShowError(program, QStringLiteral("exporting data"), AppError::current());
         reject();
