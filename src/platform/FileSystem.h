@@ -28,7 +28,7 @@ bool pathExists(const QString &path);
 
 // Shell folders the program asks for.
 constexpr int CSIDL_PERSONAL = 5; // the user's documents folder
-constexpr int CSIDL_PROGRAM_FILES = 38; // the program files folder (the install prefix elsewhere)
+constexpr int CSIDL_PROGRAM_FILES = 38; // program files (elsewhere the folder holding the program folder)
 // The folder (not created) with a trailing separator; empty when it cannot be resolved.
 QString GetSpecialFolder(int csidl);
 

@@ -53,7 +53,7 @@ QString GetSpecialFolder(int csidl)
     if (csidl == CSIDL_PERSONAL)
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     else if (csidl == CSIDL_PROGRAM_FILES)
-        folder = QStringLiteral(QZ_INSTALL_PREFIX);
+        folder = QStringLiteral(QZ_PROGRAM_FILES_DIR);
     if (folder.isEmpty())
         return QString();
     if (!folder.endsWith(QLatin1Char('/')))
