@@ -18,9 +18,9 @@ packages=(
     unrtf poppler-utils
     # the Windows uninstallers: cross-built with mingw-w64, tested under Wine
     g++-mingw-w64-x86-64 wine wine64
-    # the Debian package: built by cpack (dpkg-shlibdeps, file), checked by lintian, its first run driven
-    # under Xvfb with xdotool
-    dpkg-dev file lintian xdotool
+    # the Debian package: built by cpack (dpkg-shlibdeps, file), checked by lintian and desktop-file-validate,
+    # its first run driven under Xvfb with xdotool
+    dpkg-dev file lintian desktop-file-utils xdotool
 )
 
 missing=()

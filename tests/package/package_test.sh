@@ -16,6 +16,12 @@ if [ "$(id -u)" != 0 ]; then
     echo "SKIP: the package test installs a package and adds a user: it needs root"
     exit 77
 fi
+# Other build folders on this machine may run this test too: one at a time. The lock is taken on the folder
+# that holds the program folder (the root when it is missing), so it leaves no file behind.
+lock_dir=$(dirname "$program_dir")
+[ -d "$lock_dir" ] || lock_dir=/
+exec 9<"$lock_dir"
+flock -w 500 9 || { echo "FAIL: another package test held $lock_dir for 500 s"; exit 1; }
 if dpkg-query -W -f='${Status}' quandrivol 2>/dev/null | grep -q "ok installed"; then
     echo "SKIP: quandrivol is installed on this machine; the test would replace and remove it"
     exit 77
@@ -24,7 +30,7 @@ if [ -e "$program_dir" ] || [ -e "$link" ] || [ -L "$link" ]; then
     echo "SKIP: $program_dir or $link is already there; the test would remove what it did not install"
     exit 77
 fi
-for tool in cpack lintian apt-get useradd runuser xvfb-run xdotool; do
+for tool in cpack lintian desktop-file-validate apt-get useradd runuser xvfb-run xdotool; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/bootstrap.sh installs it)"; exit 1; }
 done
 
@@ -94,6 +100,7 @@ grep -x "\"app_path\"=\"$program_dir/\"" "$work/installer.reg" >/dev/null \
     || fail "installer.reg does not name the program folder: $(grep app_path "$work/installer.reg")"
 grep -x '"install_date"=".\+"' "$work/installer.reg" >/dev/null || fail "installer.reg has no installation date"
 grep -qx 'Categories=Office;Finance;' "$share/applications/quandrivol.desktop" || fail "no menu entry"
+desktop-file-validate "$share/applications/quandrivol.desktop" || fail "the menu entry breaks the desktop's rules"
 for size in 16 32 48 128 256; do
     [ -f "$share/icons/hicolor/${size}x$size/apps/quandrivol.png" ] || fail "no ${size}px icon"
 done
