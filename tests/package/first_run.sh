@@ -47,7 +47,7 @@ program_pid=$!
 
 message=$(window "Quandrivol Zuza - Configuration") || fail "no first-run message"
 [ ! -e "$data" ] || fail "the data folder was made before the first-run message was answered"
-xdotool windowfocus --sync "$message"
+timeout 30 xdotool windowfocus --sync "$message"
 xdotool key Return
 
 main=$(window "Quandrivol Zuza") || fail "the main window did not open"
@@ -65,9 +65,13 @@ reg_text "$registry/HKEY_LOCAL_MACHINE.reg" | grep -xF "\"app_path\"=\"$program_
 
 # Closing writes the data files and the window's place.
 touch -d '2001-01-01 00:00' "$data/QuandrivolDB.cdb" "$data/QuandrivolPrefs.cdb"
-xdotool windowfocus --sync "$main"
+timeout 30 xdotool windowfocus --sync "$main"
 xdotool key alt+f
-sleep 0.5
+# The File menu is open when the program shows a second window, its popup.
+for _ in $(seq 100); do
+    [ "$(xdotool search --onlyvisible --pid "$program_pid" | wc -l)" -ge 2 ] && break
+    sleep 0.1
+done
 xdotool key x
 for _ in $(seq 600); do
     kill -0 "$program_pid" 2>/dev/null || break

@@ -21,7 +21,7 @@ fi
 lock_dir=$(dirname "$program_dir")
 [ -d "$lock_dir" ] || lock_dir=/
 exec 9<"$lock_dir"
-flock -w 500 9 || { echo "FAIL: another package test held $lock_dir for 500 s"; exit 1; }
+flock -w 300 9 || { echo "FAIL: another package test held $lock_dir for 300 s"; exit 1; }
 if dpkg-query -W -f='${Status}' quandrivol 2>/dev/null | grep -q "ok installed"; then
     echo "SKIP: quandrivol is installed on this machine; the test would replace and remove it"
     exit 77
@@ -51,7 +51,7 @@ cleanup() {
         id "$user" >/dev/null 2>&1 && echo "could not remove the user $user"
     fi
     if [ "$installed" = yes ]; then
-        DEBIAN_FRONTEND=noninteractive apt-get purge -y -o DPkg::Lock::Timeout=300 quandrivol >/dev/null
+        DEBIAN_FRONTEND=noninteractive apt-get purge -y -o DPkg::Lock::Timeout=120 quandrivol >/dev/null
     fi
     rm -rf "$work"
     exit $status
@@ -86,7 +86,7 @@ if grep -q '^E: ' "$work/lintian.log"; then fail "lintian reports errors"; fi
 
 step "installing"
 installed=yes
-DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "$deb" \
+DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=120 "$deb" \
     >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "apt-get install"; }
 
 [ -x "$program_dir/quandrivol" ] || fail "no program in $program_dir"
@@ -135,7 +135,7 @@ written=$(find "$program_dir" -user "$user" | head -n 5)
 [ -z "$written" ] || fail "the test user owns files in the program folder: $written"
 
 step "removing the package"
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -o DPkg::Lock::Timeout=300 quandrivol >"$work/purge.log" 2>&1 \
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -o DPkg::Lock::Timeout=120 quandrivol >"$work/purge.log" 2>&1 \
     || { cat "$work/purge.log"; fail "apt-get purge"; }
 installed=no
 if [ -e "$program_dir" ]; then
