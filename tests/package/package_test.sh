@@ -91,10 +91,17 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends -o DPk
 
 [ -x "$program_dir/quandrivol" ] || fail "no program in $program_dir"
 [ "$(readlink -f "$link")" = "$program_dir/quandrivol" ] || fail "$link does not lead to the program"
-for shipped in QuandrivolDB.cdb QuandrivolPrefs.cdb quandrivolplus.ini installer.reg graphics/logo.png \
-    graphics/product.png zelkremcond zelkremas; do
-    [ -f "$program_dir/$shipped" ] || fail "$shipped is not in the program folder"
+# What the build puts beside the program: the folders in full (the help when there is one).
+shipped=(QuandrivolDB.cdb QuandrivolPrefs.cdb quandrivolplus.ini installer.reg zelkremcond zelkremas)
+for folder in graphics help; do
+    [ -d "$build/bin/$folder" ] || continue
+    mapfile -t files < <(cd "$build/bin" && find "$folder" -type f)
+    shipped+=("${files[@]}")
 done
+for file in "${shipped[@]}"; do
+    [ -f "$program_dir/$file" ] || fail "$file is not in the program folder"
+done
+[ -f "$program_dir/graphics/logo.png" ] || fail "no graphics in the program folder"
 tr -d '\r' <"$program_dir/installer.reg" >"$work/installer.reg"
 grep -x "\"app_path\"=\"$program_dir/\"" "$work/installer.reg" >/dev/null \
     || fail "installer.reg does not name the program folder: $(grep app_path "$work/installer.reg")"
