@@ -19,8 +19,8 @@ packages=(
     # the Windows uninstallers: cross-built with mingw-w64, tested under Wine
     g++-mingw-w64-x86-64 wine wine64
     # the Debian package: built by cpack (dpkg-shlibdeps, file), checked by lintian and desktop-file-validate,
-    # its first run driven under Xvfb with xdotool
-    dpkg-dev file lintian desktop-file-utils xdotool
+    # its first run driven under Xvfb with xdotool (xprop tells its windows apart)
+    dpkg-dev file lintian desktop-file-utils xdotool x11-utils
 )
 
 missing=()

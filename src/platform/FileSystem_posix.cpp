@@ -6,8 +6,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#ifndef QZ_INSTALL_PREFIX
-#define QZ_INSTALL_PREFIX "/usr/local"
+// The folder that holds the installed program folder; the build names it.
+#ifndef QZ_PROGRAM_FILES_DIR
+#define QZ_PROGRAM_FILES_DIR "/opt"
 #endif
 
 namespace platform {

@@ -29,6 +29,22 @@ window() {
     timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
 }
 
+# The id of the main window: a plain top-level window titled "Quandrivol Zuza", not the splash window or
+# a message of the same title. Waits up to 60 s.
+main_window() {
+    local w
+    for _ in $(seq 300); do
+        for w in $(xdotool search --onlyvisible --name '^Quandrivol Zuza$' 2>/dev/null); do
+            if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '= _NET_WM_WINDOW_TYPE_NORMAL$'; then
+                echo "$w"
+                return 0
+            fi
+        done
+        sleep 0.2
+    done
+    return 1
+}
+
 # A .reg file's text, whether the program wrote it as Windows does (UTF-16 with its mark) or it is the
 # installer's plain copy, without the CRs.
 reg_text() {
@@ -50,7 +66,7 @@ message=$(window "Quandrivol Zuza - Configuration") || fail "no first-run messag
 timeout 30 xdotool windowfocus --sync "$message"
 xdotool key Return
 
-main=$(window "Quandrivol Zuza") || fail "the main window did not open"
+main=$(main_window) || fail "the main window did not open"
 
 # The data folder, filled from the read-only program folder.
 for copied in QuandrivolDB.cdb QuandrivolPrefs.cdb graphics/logo.png graphics/product.png; do

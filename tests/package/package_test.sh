@@ -30,7 +30,7 @@ if [ -e "$program_dir" ] || [ -e "$link" ] || [ -L "$link" ]; then
     echo "SKIP: $program_dir or $link is already there; the test would remove what it did not install"
     exit 77
 fi
-for tool in cpack lintian desktop-file-validate apt-get useradd runuser xvfb-run xdotool; do
+for tool in cpack lintian desktop-file-validate apt-get useradd runuser xvfb-run xdotool xprop; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/bootstrap.sh installs it)"; exit 1; }
 done
 
