@@ -30,6 +30,7 @@ public:
         registry = std::make_unique<platform::FileRegistry>(dir.path() + QStringLiteral("/registry"));
         program.ui = &ui;
         program.registry = registry.get();
+        program.SplashTime = 0; // the splash's own tests keep it up for its time
         program.AppPath = dir.path() + QStringLiteral("/app/");
         QDir().mkpath(program.AppPath);
         CreateRegistryKey(program, platform::RegRoot::CurrentUser, ProductRegistryKey);
