@@ -21,7 +21,7 @@ frmSplash::frmSplash(ProgramValues &program, int displayMs, QWidget *parent)
     ui->setupUi(this);
     setWindowTitle(Product::AppTitle);
     // A frame of its own: the window has no title bar to set it apart from what lies behind it.
-    setAutoFillBackground(true);
+    setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#frmSplash { border: 1px solid palette(dark); }"));
     ui->lblTitle->setText(Product::AppTitle);
     ui->lblVersion->setText(QStringLiteral("Version: ") + Product::Version);
