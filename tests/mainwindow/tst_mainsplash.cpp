@@ -131,18 +131,7 @@ private slots:
     // A data file that cannot be read: the error is shown with the splash gone, and nothing stays open.
     void loadingErrorClosesIt()
     {
-        QFile::remove(f->dataPath + "QuandrivolDB.cdb");
-        QVERIFY(QDir().mkdir(f->dataPath + "QuandrivolDB.cdb"));
-        f->ui.expectMessage(
-            "An error occurred while loading data source 1.\r\n\r\nErrorCode =  75 (Path/File access "
-            "error)\r\n\r\nIf this is a new install, try synchronizing your handheld again. Also, you may "
-            "need the MDAC update from our support page.\r\n\r\nFilename = "
-                + f->dataPath
-                + "QuandrivolDB.cdb\r\n\r\nIf you continue to get this error,\r\n"
-                  "check www.orlenquist.example for support on this product.\r\n\r\n"
-                  "If a solution cannot be found online,\r\nthen e-mail tech support at "
-                  "support@orlenquist.example.",
-            "Error", MsgButtons::OK, MsgIcon::None);
+        f->makeLoanFileUnreadable();
         f->program.SplashTime = 60000;
         bool splashAtError = true;
         f->ui.onShow
