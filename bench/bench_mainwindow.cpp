@@ -37,6 +37,8 @@ struct Setup
         registry = std::make_unique<platform::FileRegistry>(dir.path() + QStringLiteral("/registry"));
         program.ui = &ui;
         program.registry = registry.get();
+        // The loading is measured, not the splash's minimum display time that it overlaps.
+        program.SplashTime = 0;
         program.AppPath = dir.path() + QStringLiteral("/");
         CreateRegistryKey(program, platform::RegRoot::CurrentUser, ProductRegistryKey);
         WriteRegistryValue(program, platform::RegRoot::CurrentUser, ProductRegistryKey,

@@ -43,6 +43,8 @@ void appendToLog(const ProgramValues &program, const QString &fileName, const QS
         return;
     }
     file.write(encodeForLog(text));
+    file.close();
+    platform::restrictToOwner(file.fileName()); // the data folder's files are the user's alone
 }
 
 QString withoutTrailingSeparator(QString path)

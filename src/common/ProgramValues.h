@@ -33,6 +33,8 @@ struct ProgramValues
     int PrintRange = 0;
     int PrintFormat = 1;
     bool PrintNewPage = false;
+    // How long the splash window stays at least while the program starts, in milliseconds.
+    int SplashTime = 1500;
 
     // Where the error message sends the user for help; settings "SupportWebSite" and "SupportEmail" of the
     // settings file's "Main" section override them (LoadSupportSettings).

@@ -20,11 +20,13 @@
 #include "SyncStatus.h"
 #include "TransferCommands.h"
 #include "UserServices.h"
+#include "WebLinks.h"
 #include "WindowFinder.h"
 #include "frmAbout.h"
 #include "frmAdditional.h"
 #include "frmAmort.h"
 #include "frmChangePassword.h"
+#include "frmHelp.h"
 #include "frmPreferences.h"
 #include "frmPrint.h"
 #include "frmPrintOptions.h"
@@ -220,6 +222,11 @@ void Main::connectHandlers()
     connect(ui->mnuBackup, &QAction::triggered, this, [this] { mnuBackup_Click(m_program, *this); });
     connect(ui->mnuRestore, &QAction::triggered, this, [this] { mnuRestore_Click(m_program, *this); });
     connect(ui->mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(m_program, this); });
+    connect(ui->mnuHelpFile, &QAction::triggered, this, [this] { mnuHelpFile_Click(m_program, this); });
+    connect(ui->mnuWebsite, &QAction::triggered, this,
+            [this] { OpenWebPage(m_program, winId(), WebsiteAddress(m_program)); });
+    connect(ui->mnuDownloadUpdate, &QAction::triggered, this,
+            [this] { OpenWebPage(m_program, winId(), DownloadUpdateAddress(m_program)); });
     connect(ui->mnuExit, &QAction::triggered, this, &QWidget::close);
 }
 

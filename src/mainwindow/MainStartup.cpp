@@ -13,6 +13,7 @@
 #include "UserServices.h"
 #include "WindowFinder.h"
 #include "frmPassword.h"
+#include "frmSplash.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -67,6 +68,7 @@ bool Main::Form_Load()
                                  QStringLiteral("Already Running"), MsgButtons::OK, MsgIcon::Exclamation);
         return false;
     }
+    std::unique_ptr<frmSplash> splash; // closed however the loading ends
     try {
         if (m_program.AppPath.isEmpty())
             m_program.AppPath = QApplication::applicationDirPath() + QLatin1Char('/');
@@ -90,6 +92,10 @@ bool Main::Form_Load()
             return false;
         }
 
+        // Up while the rest loads; closed once loaded and its display time is over.
+        splash = std::make_unique<frmSplash>(m_program, m_program.SplashTime);
+        splash->showWhileLoading();
+
         m_editor->setTrackChanges(false);
         m_hotsyncDetected = false;
         m_suppressListClick = false;
@@ -105,6 +111,7 @@ bool Main::Form_Load()
         try {
             m_book.load();
         } catch (const ContextError &error) {
+            splash.reset(); // the error is what the person needs to see
             ShowError(m_program, error);
             return false;
         }
@@ -122,6 +129,8 @@ bool Main::Form_Load()
         ShowRecords();
         lstAll_Click();
         m_editor->setTrackChanges(true);
+        splash->waitAndClose();
+        splash.reset();
 
         ui->cmdNewSave->setVisible(true);
         ui->cmdNewCancel->setVisible(true);
@@ -143,6 +152,7 @@ bool Main::Form_Load()
         ui->cmdNewSave->setVisible(false);
         ui->cmdNewCancel->setVisible(false);
     } catch (...) {
+        splash.reset();
         ShowError(m_program, QStringLiteral("loading"), AppError::current());
     }
     // Last of all: a protected program goes no further without its password, and writes nothing.

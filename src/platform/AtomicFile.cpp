@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 namespace platform {
@@ -17,8 +18,18 @@ bool failed(const QSaveFile &file, WriteFailure step, QString *error, WriteFailu
 
 } // namespace
 
+bool restrictToOwner(const QString &path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return true;
+#else
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+#endif
+}
+
 bool writeFileAtomically(const QString &path, const QByteArray &contents, QString *error,
-                         WriteFailure *failure)
+                         WriteFailure *failure, FileAccess access)
 {
     if (failure)
         *failure = WriteFailure::None;
@@ -39,6 +50,16 @@ bool writeFileAtomically(const QString &path, const QByteArray &contents, QStrin
         }
         written += n;
     }
+#ifndef Q_OS_WIN
+    // The temporary file takes the old one's mode; set it before the new contents can be seen by name.
+    if (access == FileAccess::OwnerOnly && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        failed(file, WriteFailure::Create, error, failure);
+        file.cancelWriting();
+        return false;
+    }
+#else
+    Q_UNUSED(access);
+#endif
     if (!file.commit())
         return failed(file, WriteFailure::Replace, error, failure);
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AtomicFile.h"
+
 #include <QString>
 
 namespace platform {
@@ -33,8 +35,11 @@ constexpr int CSIDL_PROGRAM_FILES = 38; // program files (elsewhere the folder h
 QString GetSpecialFolder(int csidl);
 
 // Copies source over destination (unless failIfExists). The destination is replaced atomically, and a
-// read-only destination is refused with AccessDenied. Returns a FileResult code.
-int copyFile(const QString &source, const QString &destination, bool failIfExists = false);
+// read-only destination is refused with AccessDenied. The copy keeps the source's permissions, or with
+// OwnerOnly is its owner's alone (read and write, and run where the source could be run). Returns a
+// FileResult code.
+int copyFile(const QString &source, const QString &destination, bool failIfExists = false,
+             FileAccess access = FileAccess::Shared);
 
 // Deletes a file. A read-only file (on Windows the attribute; elsewhere a file without any write
 // permission bit) is refused with AccessDenied, whoever runs the program. Returns a FileResult code.

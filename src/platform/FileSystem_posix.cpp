@@ -68,7 +68,7 @@ bool isReadOnly(const QString &path)
     return info.exists() && !(info.permissions() & kAnyWrite);
 }
 
-int copyFile(const QString &source, const QString &destination, bool failIfExists)
+int copyFile(const QString &source, const QString &destination, bool failIfExists, FileAccess access)
 {
     QFile in(toLocalPath(source));
     if (!in.exists())
@@ -87,9 +87,12 @@ int copyFile(const QString &source, const QString &destination, bool failIfExist
     const QByteArray bytes = in.readAll();
     if (in.error() != QFile::NoError)
         return FileResult::Failed;
-    if (!writeFileAtomically(dest.filePath(), bytes))
+    if (!writeFileAtomically(dest.filePath(), bytes, nullptr, nullptr, access))
         return FileResult::AccessDenied;
-    QFile::setPermissions(dest.filePath(), in.permissions());
+    if (access == FileAccess::Shared)
+        QFile::setPermissions(dest.filePath(), in.permissions());
+    else if (in.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther))
+        QFile::setPermissions(dest.filePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return FileResult::Success;
 }
 

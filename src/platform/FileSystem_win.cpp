@@ -71,7 +71,7 @@ bool isReadOnly(const QString &path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-int copyFile(const QString &source, const QString &destination, bool failIfExists)
+int copyFile(const QString &source, const QString &destination, bool failIfExists, FileAccess)
 {
     if (CopyFileW(wide(source).c_str(), wide(destination).c_str(), failIfExists ? TRUE : FALSE))
         return FileResult::Success;

@@ -157,7 +157,8 @@ int writeProfileString(const QString &section, const QString &key, const QString
     const QByteArray bytes = AnsiCodec::encode(text, &ok);
     if (!ok)
         return 0;
-    return writeFileAtomically(toLocalPath(path), bytes) ? 1 : 0;
+    // The settings files live in the data folder: the user's alone like the rest of it.
+    return writeFileAtomically(toLocalPath(path), bytes, nullptr, nullptr, FileAccess::OwnerOnly) ? 1 : 0;
 }
 
 } // namespace platform

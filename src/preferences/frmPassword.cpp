@@ -3,7 +3,9 @@
 
 #include "ProgramValues.h"
 
+#include <QGuiApplication>
 #include <QProxyStyle>
+#include <QScreen>
 
 namespace {
 
@@ -46,6 +48,13 @@ frmPassword::~frmPassword() = default;
 std::optional<QString> askPassword(QWidget *parent)
 {
     frmPassword prompt(parent);
+    // At start-up the main window is not shown yet: the prompt goes to the middle of the screen, not over
+    // the place the hidden window would take.
+    if (!parent || !parent->isVisible()) {
+        prompt.adjustSize();
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            prompt.move(screen->availableGeometry().center() - prompt.rect().center());
+    }
     if (prompt.exec() != QDialog::Accepted)
         return std::nullopt;
     return prompt.ui->txtPassword->text();

@@ -136,7 +136,10 @@ bool save(Recordset &records, const QString &fileName, const QString &path, cons
                 records.moveNext();
             }
         }
-        if (!platform::writeFileAtomically(path, CdbFormat::encode(text), &reason) && reason.isEmpty())
+        // The preferences hold the password: data files are the user's alone.
+        if (!platform::writeFileAtomically(path, CdbFormat::encode(text), &reason, nullptr,
+                                           platform::FileAccess::OwnerOnly)
+            && reason.isEmpty())
             reason = QStringLiteral("the file could not be written");
     } catch (...) {
         reason = AppError::current().description();

@@ -170,7 +170,8 @@ void DataSourcePrefs1::MarkDuplicatePrefs(const QString &path)
         const QByteArray old = CdbFormat::readFile(platform::toLocalPath(path));
         const QByteArray marked = markDuplicatePrefs(old);
         if (!marked.isEmpty() && marked != old)
-            platform::writeFileAtomically(platform::toLocalPath(path), marked);
+            platform::writeFileAtomically(platform::toLocalPath(path), marked, nullptr, nullptr,
+                                          platform::FileAccess::OwnerOnly);
     } catch (...) {
         // Reports nothing: the file stays as it was and the load that follows reports what matters.
     }

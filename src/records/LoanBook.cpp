@@ -306,7 +306,8 @@ void LoanBook::keepUnreadable(const QString &fileName)
     QString copy = fileName + QStringLiteral(".unreadable");
     for (int n = 2; QFileInfo::exists(platform::toLocalPath(copy)); ++n)
         copy = fileName + QStringLiteral(".unreadable.") + QString::number(n);
-    if (!QFile::copy(path, platform::toLocalPath(copy)))
+    if (platform::copyFile(path, copy, true, platform::FileAccess::OwnerOnly)
+        != platform::FileResult::Success)
         throw AppError(ErrorNumber::PathFileAccessError,
                        QStringLiteral("The unreadable file ") + fileName
                            + QStringLiteral(" could not be kept as ") + copy

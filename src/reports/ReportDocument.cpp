@@ -898,9 +898,9 @@ QByteArray ReportDocument::toRtf() const
     return out;
 }
 
-bool ReportDocument::writeRtf(const QString &path, QString *error) const
+bool ReportDocument::writeRtf(const QString &path, QString *error, platform::FileAccess access) const
 {
-    return platform::writeFileAtomically(path, toRtf(), error);
+    return platform::writeFileAtomically(path, toRtf(), error, nullptr, access);
 }
 
 } // namespace reports

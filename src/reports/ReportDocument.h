@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AtomicFile.h"
+
 #include <QByteArray>
 #include <QFont>
 #include <QLineF>
@@ -136,7 +138,8 @@ public:
     // the program that opens the file.
     QByteArray toRtf() const;
     // Writes toRtf() to path atomically. Returns false with the system's reason in error when it fails.
-    bool writeRtf(const QString &path, QString *error = nullptr) const;
+    bool writeRtf(const QString &path, QString *error = nullptr,
+                  platform::FileAccess access = platform::FileAccess::Shared) const;
 
     // The fonts the layout measures with (pixel size in twips).
     QFont bodyFont() const;

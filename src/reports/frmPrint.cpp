@@ -126,7 +126,8 @@ void frmPrint::DoDocument()
         ShowError(m_program, *failure);
     // The report file always holds the document shown, so "Save to File" saves what the person sees.
     QString error;
-    if (!m_document.writeRtf(reportFile(), &error)) {
+    // The report file lives in the data folder and shows the user's records: theirs alone.
+    if (!m_document.writeRtf(reportFile(), &error, platform::FileAccess::OwnerOnly)) {
         WriteErrorLog(m_program, reportFile() + QStringLiteral(": ") + error);
         componentError(ReportFileNotWritten);
     }

@@ -49,7 +49,8 @@ bool isFile(const QString &path)
 
 void copyOver(const QString &source, const QString &destination)
 {
-    const int result = platform::copyFile(source, destination);
+    // Backups and restored data files hold the password: the user's alone.
+    const int result = platform::copyFile(source, destination, false, platform::FileAccess::OwnerOnly);
     if (result != platform::FileResult::Success)
         throw AppError(result == platform::FileResult::PathNotFound ? ErrorNumber::PathNotFound
                                                                     : ErrorNumber::PathFileAccessError,

@@ -36,7 +36,8 @@ void ConvertCdbToCdi(const QString &cdbPath)
     });
 
     QString error;
-    if (!platform::writeFileAtomically(platform::toLocalPath(cdiPath), cdi, &error))
+    if (!platform::writeFileAtomically(platform::toLocalPath(cdiPath), cdi, &error, nullptr,
+                                       platform::FileAccess::OwnerOnly))
         throw AppError(ErrorNumber::PathFileAccessError,
                        QStringLiteral("The merge file ") + cdiPath + QStringLiteral(" could not be written: ")
                            + error);

@@ -340,7 +340,8 @@ QStringList dataFileNames(const QString &folder)
 
 void copyOrThrow(const QString &source, const QString &destination)
 {
-    const int result = platform::copyFile(source, destination);
+    // Into the data folder or the backup folder: the user's alone, as the data may hold the password.
+    const int result = platform::copyFile(source, destination, false, platform::FileAccess::OwnerOnly);
     if (result == platform::FileResult::Success)
         return;
     throw AppError(result == platform::FileResult::FileNotFound ? ErrorNumber::FileNotFound

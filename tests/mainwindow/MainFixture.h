@@ -30,6 +30,7 @@ public:
         registry = std::make_unique<platform::FileRegistry>(dir.path() + QStringLiteral("/registry"));
         program.ui = &ui;
         program.registry = registry.get();
+        program.SplashTime = 0; // the splash's own tests keep it up for its time
         program.AppPath = dir.path() + QStringLiteral("/app/");
         QDir().mkpath(program.AppPath);
         CreateRegistryKey(program, platform::RegRoot::CurrentUser, ProductRegistryKey);
@@ -99,6 +100,25 @@ public:
                 lines << line.trimmed();
         }
         return lines;
+    }
+
+    // A folder in the loan file's place: the configuration sees the data folder as set up (a missing loan
+    // file would make this a first run), the loader cannot read it and says so.
+    void makeLoanFileUnreadable()
+    {
+        QFile::remove(dataPath + QStringLiteral("QuandrivolDB.cdb"));
+        QVERIFY(QDir().mkdir(dataPath + QStringLiteral("QuandrivolDB.cdb")));
+        ui.expectMessage(
+            QStringLiteral("An error occurred while loading data source 1.\r\n\r\nErrorCode =  75 (Path/File "
+                           "access error)\r\n\r\nIf this is a new install, try synchronizing your handheld "
+                           "again. Also, you may need the MDAC update from our support page.\r\n\r\n"
+                           "Filename = ")
+                + dataPath
+                + QStringLiteral("QuandrivolDB.cdb\r\n\r\nIf you continue to get this error,\r\n"
+                                 "check www.orlenquist.example for support on this product.\r\n\r\n"
+                                 "If a solution cannot be found online,\r\nthen e-mail tech support at "
+                                 "support@orlenquist.example."),
+            QStringLiteral("Error"), platform::MsgButtons::OK, platform::MsgIcon::None);
     }
 
     // Starts the main window; false when start-up ended the program.

@@ -406,22 +406,7 @@ private slots:
 
     void failedLoadEndsTheProgram()
     {
-        // A folder in the loan file's place: the configuration sees the data folder as set up (a missing
-        // loan file would make this a first run), the loader cannot read it.
-        QFile::remove(f->dataPath + "QuandrivolDB.cdb");
-        QVERIFY(QDir().mkdir(f->dataPath + "QuandrivolDB.cdb"));
-        f->ui.expectMessage(
-            "An error occurred while loading data source 1.\r\n\r\nErrorCode =  75 (Path/File access "
-            "error)\r\n\r\n"
-            "If this is a new install, try synchronizing your handheld again. Also, you may need the MDAC "
-            "update "
-            "from our support page.\r\n\r\nFilename = "
-                + f->dataPath
-                + "QuandrivolDB.cdb\r\n\r\nIf you continue to get this error,\r\n"
-                  "check www.orlenquist.example for support on this product.\r\n\r\n"
-                  "If a solution cannot be found online,\r\nthen e-mail tech support at "
-                  "support@orlenquist.example.",
-            "Error", MsgButtons::OK, MsgIcon::None);
+        f->makeLoanFileUnreadable();
         f->main = std::make_unique<Main>(f->program, f->windowFinder, nullptr);
         QVERIFY(!f->main->Form_Load());
         // Nothing was saved: the preferences file is as it was.

@@ -75,9 +75,13 @@ private slots:
     }
 
     // The Edit menu opens "Change Password..." and "Preferences"; a new password is in the file after a
-    // save, and the next start asks for it.
+    // save, and the next start asks for it. The files that hold it are the user's alone once rewritten.
     void editMenuEntries()
     {
+        for (const QString &name : QDir(f->dataPath).entryList(QDir::Files))
+            QVERIFY(QFile::setPermissions(f->dataPath + name,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                              | QFile::ReadOther));
         answer({"Open Sesame"});
         QVERIFY(f->start());
         f->ui.expectMessage("The new password has been saved.", "Password Saved", MsgButtons::OK,
@@ -93,6 +97,15 @@ private slots:
         f->control<QAction>("mnuPreferences")->trigger();
         QVERIFY(f->close());
         QVERIFY(f->readFile("QuandrivolPrefs.cdb").contains("\"password\",\"Closed\""));
+#ifdef Q_OS_UNIX
+        const QStringList written = QDir(f->dataPath).entryList(QDir::Files);
+        QVERIFY(written.contains("QuandrivolPrefs.cdb"));
+        QVERIFY(written.contains("quandrivolplus.ini"));
+        for (const QString &name : written)
+            QVERIFY2(!(QFileInfo(f->dataPath + name).permissions()
+                       & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)),
+                     qPrintable(name));
+#endif
     }
 };
 

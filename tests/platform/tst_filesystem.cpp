@@ -5,6 +5,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace platform;
 
 namespace {
@@ -148,6 +152,58 @@ private slots:
         QCOMPARE(copyFile(dir.filePath("missing"), dir.filePath("c")), FileResult::FileNotFound);
         QCOMPARE(copyFile(source, dir.filePath("nowhere/c")), FileResult::PathNotFound);
     }
+
+#ifdef Q_OS_UNIX
+    // The data folder's files may hold the password: written or copied as the user's alone, rewritten files
+    // too; other files keep what the system or their source gives them.
+    void ownerOnlyFiles_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("before"); // the existing target's or the source's mode
+        QTest::addColumn<bool>("ownerOnly");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("new file") << "write" << -1 << true << 0600;
+        QTest::newRow("rewritten file") << "write" << 0644 << true << 0600;
+        QTest::newRow("shared new file") << "write" << -1 << false << 0644;
+        QTest::newRow("shared rewrite keeps") << "write" << 0640 << false << 0640;
+        QTest::newRow("copy of a readable file") << "copy" << 0644 << true << 0600;
+        QTest::newRow("copy of a program") << "copy" << 0755 << true << 0700;
+        QTest::newRow("copy of a read-only file") << "copy" << 0444 << true << 0600;
+        QTest::newRow("shared copy keeps") << "copy" << 0640 << false << 0640;
+    }
+    void ownerOnlyFiles()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, before);
+        QFETCH(bool, ownerOnly);
+        QFETCH(int, mode);
+        const mode_t oldMask = ::umask(022);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("QuandrivolPrefs.cdb");
+        const auto access = ownerOnly ? platform::FileAccess::OwnerOnly : platform::FileAccess::Shared;
+        if (how == "write") {
+            if (before >= 0) {
+                touch(target, "old");
+                QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(before)), 0);
+            }
+            QVERIFY(platform::writeFileAtomically(target, "new", nullptr, nullptr, access));
+        } else {
+            const QString source = dir.filePath("source");
+            touch(source, "new");
+            QCOMPARE(::chmod(QFile::encodeName(source).constData(), mode_t(before)), 0);
+            QCOMPARE(copyFile(source, target, false, access), FileResult::Success);
+        }
+        ::umask(oldMask);
+        struct stat info
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), mode);
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("new"));
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(tst_FileSystem)

@@ -51,6 +51,8 @@ MsgAnswer ScriptedUserServices::messageBox(const QString &text, const QString &t
     const MsgAnswer fallback
         = buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::No : MsgAnswer::OK;
     Message shownMessage {text, title, buttons, icon, fallback, defaultButton};
+    if (onShow)
+        onShow(shownMessage);
     if (m_expected.isEmpty()) {
         shown << shownMessage;
         failTest(QStringLiteral("unexpected message box titled \"%1\" (%2, %3, default button %4):\n%5")

@@ -6,6 +6,8 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <functional>
+
 // The person in a test: every message box must have been expected, with its exact text, title, buttons and
 // icon, and is answered from the script. Anything unexpected fails the running test.
 class ScriptedUserServices : public platform::UserServices
@@ -35,6 +37,8 @@ public:
     QList<Message> shown; // every message box, in order
     QStringList dialogTitles; // every file or folder chooser, in order
     QString clipboard;
+    // Called as each message box appears, before it is answered: what else is on the screen then.
+    std::function<void(const Message &)> onShow;
     int busyDepth = 0;
     int busyCalls = 0;
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+struct ProgramValues;
+class QUrl;
+
+namespace Ui {
+class frmHelp;
+}
+
+// The help: our HTML pages from the program folder's help/, with contents, back and forward. Links to web
+// pages open in the user's browser.
+class frmHelp : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Shows the contents page, help/index.html of the program folder.
+    explicit frmHelp(ProgramValues &program, QWidget *parent = nullptr);
+    ~frmHelp() override;
+
+    // The contents page's file.
+    static QString contentsFile(const ProgramValues &program);
+
+private:
+    void followLink(const QUrl &link);
+    void showTitle();
+
+    std::unique_ptr<Ui::frmHelp> ui;
+    ProgramValues &m_program;
+};
+
+// "&Help File...": the help window beside parent (one per parent: a second call brings it to the front), or
+// a message when the help is not installed.
+void mnuHelpFile_Click(ProgramValues &program, QWidget *parent);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+struct ProgramValues;
+
+namespace Ui {
+class frmSplash;
+}
+
+// The window shown while the program starts: the product, its version, the maker's notice and support
+// address. It stays up for at least its display time; the start-up asks expired() before closing it.
+class frmSplash : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // displayMs: how long it stays at least (1.5 s in the program).
+    explicit frmSplash(ProgramValues &program, int displayMs = 1500, QWidget *parent = nullptr);
+    ~frmSplash() override;
+
+    bool expired() const;
+    // Shows the window and lets it paint, then returns: the start-up goes on while it is visible.
+    void showWhileLoading();
+    // Handles window events until the display time is over, then closes the window.
+    void waitAndClose();
+
+private:
+    void Timer1_Timer();
+
+    std::unique_ptr<Ui::frmSplash> ui;
+    QTimer Timer1;
+};
