@@ -17,39 +17,17 @@
 #include "ProgramValues.h"
 #include "Recordset.h"
 #include "SyncStatus.h"
+#include "TestBook.h"
 #include "frmImport.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
 
 namespace {
-
-// A loan book over empty data files.
-struct Book
-{
-    QTemporaryDir dir;
-    ProgramValues program;
-    std::unique_ptr<LoanBook> book;
-
-    explicit Book(platform::UserServices *ui = nullptr)
-    {
-        program.DataPath = dir.path() + QLatin1Char('/');
-        program.IniPath = program.DataPath + QStringLiteral("quandrivolplus.ini");
-        program.ui = ui;
-        for (const char *name : {"QuandrivolDB.cdb", "QuandrivolPrefs.cdb"}) {
-            QFile file(program.DataPath + QLatin1String(name));
-            if (!file.open(QIODevice::WriteOnly))
-                qFatal("cannot create %s", name);
-        }
-        book = std::make_unique<LoanBook>(program);
-        book->load();
-    }
-};
 
 // The twenty values of record i, as the editor stores them; some with commas, quotes and a note of two lines.
 QStringList recordValues(int i, const QString &name)
@@ -104,7 +82,7 @@ void fill(LoanBook &book, int count)
 // Header and the whole file written as the dialog does it: text, code page, atomic write.
 void exportAll16000(benchmark::State &state)
 {
-    Book b;
+    TestBook b;
     fill(*b.book, 16000);
     const QString path = b.program.DataPath + QStringLiteral("export.csv");
     qint64 bytes = 0;
@@ -126,7 +104,7 @@ void exportAll16000(benchmark::State &state)
 // 15,000 lines, all twenty columns, names drawn from state.range(0) distinct ones.
 QByteArray importFile(int lines, int names)
 {
-    Book b;
+    TestBook b;
     fill(*b.book, 0);
     const FieldDefs &defs = b.book->fieldDefs();
     QString text = allCaptions(defs).join(QLatin1Char(',')) + QStringLiteral(",\r\n");
@@ -146,7 +124,7 @@ void importRun15000(benchmark::State &state)
     const QByteArray bytes = importFile(15000, int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        auto b = std::make_unique<Book>();
+        auto b = std::make_unique<TestBook>();
         state.ResumeTiming();
         ImportFile file(bytes);
         LoanImport import(*b->book, allCaptions(b->book->fieldDefs()), QLatin1Char(','));
@@ -205,7 +183,7 @@ void importDialog15000(benchmark::State &state)
     AmortRow row;
     for (auto _ : state) {
         state.PauseTiming();
-        auto b = std::make_unique<Book>(&ui);
+        auto b = std::make_unique<TestBook>(&ui);
         ui.path = b->program.DataPath + QStringLiteral("import.csv");
         QFile file(ui.path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {

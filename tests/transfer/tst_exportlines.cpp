@@ -1,7 +1,7 @@
 // The export's lines: quoting by delimiter, the header, the records in table order or as selected.
 #include "AppError.h"
 #include "ExportLines.h"
-#include "TransferTestSupport.h"
+#include "TestBook.h"
 
 #include <QTest>
 

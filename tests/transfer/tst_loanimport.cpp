@@ -5,7 +5,7 @@
 #include "ExportLines.h"
 #include "ImportLines.h"
 #include "LoanImport.h"
-#include "TransferTestSupport.h"
+#include "TestBook.h"
 
 #include <QRandomGenerator>
 #include <QTest>

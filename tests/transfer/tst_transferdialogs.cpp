@@ -8,7 +8,7 @@
 #include "ScriptedUserServices.h"
 #include "Settings.h"
 #include "TransferCommands.h"
-#include "TransferTestSupport.h"
+#include "TestBook.h"
 #include "WhenModal.h"
 #include "frmExport.h"
 #include "frmImport.h"

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <memory>
 
