@@ -15,6 +15,13 @@ QString toLocalPath(const QString &path)
 #endif
 }
 
+QString withSeparator(QString folder, QChar separator)
+{
+    if (!folder.endsWith(u'/') && !folder.endsWith(u'\\'))
+        folder += separator;
+    return folder;
+}
+
 bool pathExists(const QString &path)
 {
     if (path.isEmpty())

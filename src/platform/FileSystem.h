@@ -20,6 +20,9 @@ constexpr int Failed = 1627;
 // separator too, so these turn it into '/'; on Windows the path is returned as it is.
 QString toLocalPath(const QString &path);
 
+// folder ending with a separator: as it is when it ends with "/" or "\\", otherwise with separator added.
+QString withSeparator(QString folder, QChar separator = u'/');
+
 // True when a listing of pattern (a path whose last part may hold the wildcards * and ?) finds at least
 // one file or folder; hidden files do not count. Never fails: any error reads as false.
 bool FileExists(const QString &pattern);

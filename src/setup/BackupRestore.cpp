@@ -29,13 +29,6 @@ const QString DataFiles[] = {QStringLiteral("QuandrivolDB.cdb"), QStringLiteral(
 // REC_ID, STATUS, Key, the twenty loan fields, Other2 and Other3.
 constexpr int LoanValueCount = 25;
 
-QString withSeparator(QString folder)
-{
-    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
 QString bakName(QString name)
 {
     name.chop(4);
@@ -113,7 +106,7 @@ void mnuBackup_Click(ProgramValues &program, MainCommands &main)
             }
             program.BackupPath = folder;
         }
-        program.BackupPath = withSeparator(program.BackupPath);
+        program.BackupPath = platform::withSeparator(program.BackupPath);
         WriteIni(program, QStringLiteral("Main"), QStringLiteral("BackupPath"), program.BackupPath,
                  program.IniPath);
         // The default folder of a new installation is made by its first backup; a chosen one exists.
@@ -164,7 +157,7 @@ void mnuRestore_Click(ProgramValues &program, MainCommands &main)
                                        MsgButtons::OK, MsgIcon::None);
                 return;
             }
-            source = withSeparator(folder);
+            source = platform::withSeparator(folder);
         }
 
         if (!isFile(source + DataFiles[0])) {

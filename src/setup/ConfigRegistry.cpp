@@ -24,11 +24,9 @@ QString separator()
     return QString(QDir::separator());
 }
 
-QString withSeparator(QString folder)
+QString withSeparator(const QString &folder)
 {
-    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += separator();
-    return folder;
+    return platform::withSeparator(folder, QDir::separator());
 }
 
 QString settingsFileName()

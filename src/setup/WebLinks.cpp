@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "AtomicFile.h"
 #include "ErrorReport.h"
+#include "FileSystem.h"
 #include "ProgramValues.h"
 #include "UserServices.h"
 #include "WebBrowser.h"
@@ -43,9 +44,8 @@ QString DownloadUpdateAddress(const ProgramValues &program)
 void OpenWebPage(ProgramValues &program, quintptr ownerWindow, const QString &address)
 {
     try {
-        QString folder = program.DataPath;
-        if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))
-            folder += u'/';
+        const QString folder
+            = program.DataPath.isEmpty() ? QString() : platform::withSeparator(program.DataPath);
         // Only where the desktop finds the browser through a page's type is a page needed on disk.
         QString page;
         if (platform::browserFoundThroughPageFile()) {
