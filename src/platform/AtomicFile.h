@@ -20,8 +20,13 @@ enum class FileAccess {
     OwnerOnly,
 };
 
+// The temporary file of a write is named path + TemporaryInfix + six letters or digits: a program killed
+// in mid-write leaves one of these and nothing else.
+inline const QString TemporaryInfix = QStringLiteral(".qztmp.");
+
 // Writes a whole file through a temporary file in the same folder that is renamed over the old one, so a
-// failed write leaves the old file as it was. Returns false on failure, with the system's reason in error
+// failed write leaves the old file as it was. The new contents and the rename reach the disk before it
+// returns. Returns false on failure, with the system's reason in error
 // ("No space left on device", "File too large", "Permission denied" ...) and the step in failure.
 // access: OwnerOnly gives the file (a rewritten one too) to its owner alone before it takes the old one's
 // place.

@@ -54,4 +54,17 @@ bool isReadOnly(const QString &path);
 // The system's text of a FileResult code ("Access is denied." ...).
 QString fileResultText(int code);
 
+// What tells one version of a file from another without reading it: a file replaced by a rename or
+// rewritten has another identity, size or modification time.
+struct FileStamp
+{
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0; // the file's index on Windows
+    qint64 size = 0;
+    qint64 modified = 0; // nanoseconds on the system's clock, as precise as it keeps them
+    bool operator==(const FileStamp &) const = default;
+};
+FileStamp fileStamp(const QString &path);
+
 } // namespace platform

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 // The folder that holds the installed program folder; the build names it.
 #ifndef QZ_PROGRAM_FILES_DIR
 #define QZ_PROGRAM_FILES_DIR "/opt"
@@ -60,6 +62,22 @@ QString GetSpecialFolder(int csidl)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
+}
+
+FileStamp fileStamp(const QString &path)
+{
+    FileStamp stamp;
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(toLocalPath(path)).constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
+    stamp.size = qint64(info.st_size);
+    stamp.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return stamp;
 }
 
 bool isReadOnly(const QString &path)

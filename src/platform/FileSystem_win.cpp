@@ -65,6 +65,28 @@ QString GetSpecialFolder(int csidl)
     return folder.isEmpty() ? QString() : folder + QLatin1Char('\\');
 }
 
+FileStamp fileStamp(const QString &path)
+{
+    FileStamp stamp;
+    const HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return stamp;
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (GetFileInformationByHandle(file, &info)) {
+        stamp.exists = true;
+        stamp.device = info.dwVolumeSerialNumber;
+        stamp.inode = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        stamp.size = (qint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        stamp.modified
+            = ((qint64(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime)
+            * 100;
+    }
+    CloseHandle(file);
+    return stamp;
+}
+
 bool isReadOnly(const QString &path)
 {
     const DWORD attributes = GetFileAttributesW(wide(path).c_str());

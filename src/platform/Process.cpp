@@ -77,4 +77,14 @@ QStringList splitCommandLine(const QString &commandLine)
     return items;
 }
 
+QString Command::commandLine() const
+{
+    QString line = QLatin1Char('"') + program + QLatin1Char('"');
+    for (const CommandArgument &argument : arguments) {
+        line += QLatin1Char(' ');
+        line += argument.quoted ? QLatin1Char('"') + argument.text + QLatin1Char('"') : argument.text;
+    }
+    return line;
+}
+
 } // namespace platform

@@ -23,4 +23,25 @@ struct RunResult
 // until it ends. workingDirectory may be empty (the current one).
 RunResult RunAndWait(const QString &commandLine, const QString &workingDirectory = QString());
 
+// One argument of a Command, and whether the Windows command line puts it in double quotes.
+struct CommandArgument
+{
+    QString text;
+    bool quoted = false;
+};
+
+// A program and its arguments. On Windows it runs as commandLine() writes it, with the quoting as given;
+// elsewhere the arguments reach the program exactly as they are, never through a joined command line, so a
+// path may hold any character (a double quote, a backslash).
+struct Command
+{
+    QString program;
+    QList<CommandArgument> arguments;
+
+    // The program in double quotes, then each argument after a blank, quoted where asked: the log's form
+    // and the Windows command line.
+    QString commandLine() const;
+};
+RunResult RunAndWait(const Command &command, const QString &workingDirectory = QString());
+
 } // namespace platform

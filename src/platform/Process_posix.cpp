@@ -5,24 +5,14 @@
 
 namespace platform {
 
-RunResult RunAndWait(const QString &commandLine, const QString &workingDirectory)
+namespace {
+
+RunResult run(const QString &program, const QStringList &arguments, const QString &workingDirectory)
 {
     RunResult result;
-    QStringList items = splitCommandLine(commandLine);
-    if (items.isEmpty()) {
-        result.error = QStringLiteral("The command line names no program.");
-        return result;
-    }
-
-    // Command lines stored by the Windows version use backslashes; keep a path that exists as it is (a
-    // backslash is a valid file name character here), otherwise read them as separators.
-    QString program = items.takeFirst();
-    if (!QFileInfo::exists(program) && program.contains(u'\\'))
-        program.replace(u'\\', u'/');
-
     QProcess process;
     process.setProgram(program);
-    process.setArguments(items);
+    process.setArguments(arguments);
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     // Nobody reads the child's output while we wait: let it go where ours goes instead of filling a pipe.
@@ -44,6 +34,32 @@ RunResult RunAndWait(const QString &commandLine, const QString &workingDirectory
     }
     result.exitCode = process.exitCode();
     return result;
+}
+
+} // namespace
+
+RunResult RunAndWait(const QString &commandLine, const QString &workingDirectory)
+{
+    QStringList items = splitCommandLine(commandLine);
+    if (items.isEmpty()) {
+        RunResult result;
+        result.error = QStringLiteral("The command line names no program.");
+        return result;
+    }
+    // Command lines stored by the Windows version use backslashes; keep a path that exists as it is (a
+    // backslash is a valid file name character here), otherwise read them as separators.
+    QString program = items.takeFirst();
+    if (!QFileInfo::exists(program) && program.contains(u'\\'))
+        program.replace(u'\\', u'/');
+    return run(program, items, workingDirectory);
+}
+
+RunResult RunAndWait(const Command &command, const QString &workingDirectory)
+{
+    QStringList arguments;
+    for (const CommandArgument &argument : command.arguments)
+        arguments << argument.text;
+    return run(command.program, arguments, workingDirectory);
 }
 
 } // namespace platform

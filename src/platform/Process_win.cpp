@@ -45,4 +45,9 @@ RunResult RunAndWait(const QString &commandLine, const QString &workingDirectory
     return result;
 }
 
+RunResult RunAndWait(const Command &command, const QString &workingDirectory)
+{
+    return RunAndWait(command.commandLine(), workingDirectory);
+}
+
 } // namespace platform
