@@ -62,6 +62,8 @@ bool DataSource1::SaveDBs(DataSourcePrefs1 &prefs, QString *error)
         error->clear();
     const int valueCount = m_records.fieldCount();
     std::vector<QStringView> values(static_cast<size_t>(valueCount));
+    // Where DataPath is now: a reinstallation may have moved the data folder since the load.
+    m_fileName = pathIn(m_program);
     const bool loanSaved = CdbTable::save(
         m_records, m_fileName, platform::toLocalPath(m_fileName), QString(valueCount - 2, QLatin1Char('S')),
         QLatin1Char('S'),

@@ -99,6 +99,8 @@ bool DataSourcePrefs1::SavePrefs(QString *error)
 {
     QVariantList values;
     values.resize(CdbFormat::PrefsValueCount);
+    // Where DataPath is now: a reinstallation may have moved the data folder since the load.
+    m_fileName = pathIn(m_program);
     return CdbTable::save(
         m_records, m_fileName, platform::toLocalPath(m_fileName), QStringLiteral("SSSSNNN"), QLatin1Char('N'),
         [&](QString &out, Recordset &records) {

@@ -1,6 +1,7 @@
 #include "LoanBook.h"
 
 #include "AppError.h"
+#include "DataFilePair.h"
 #include "DataSource1.h"
 #include "DataSourcePrefs1.h"
 #include "FileHelpers.h"
@@ -115,17 +116,31 @@ Recordset &LoanBook::prefs()
     return m_prefs->Records();
 }
 
+QString LoanBook::loanFile() const
+{
+    return DataSource1::pathIn(m_program);
+}
+
+QString LoanBook::prefsFile() const
+{
+    return DataSourcePrefs1::pathIn(m_program);
+}
+
 void LoanBook::load()
 {
-    m_loanFile = DataSource1::pathIn(m_program);
-    m_prefsFile = DataSourcePrefs1::pathIn(m_program);
     m_loans.reset();
     m_prefs.reset();
+    m_replacedBy.clear();
 
     m_notices.clear();
-    keepUnreadable(m_prefsFile);
-    keepUnreadable(m_loanFile);
-    DataSourcePrefs1::MarkDuplicatePrefs(m_prefsFile);
+    // A restore the last run could not finish is finished (or undone) before anything reads the files.
+    const QString recovered = DataFilePair::recover(m_program.DataPath);
+    m_recoveredRestore = !recovered.isEmpty();
+    if (m_recoveredRestore)
+        m_notices << recovered;
+    keepUnreadable(prefsFile());
+    keepUnreadable(loanFile());
+    DataSourcePrefs1::MarkDuplicatePrefs(prefsFile());
     auto prefs = std::make_unique<DataSourcePrefs1>(m_program);
     prefs->Records().setFilter(ListFilter);
     prefs->Records().setSort(QStringLiteral("PrefsKey ASC"));
@@ -136,6 +151,75 @@ void LoanBook::load()
     loans->Records().setFilter(ListFilter);
     m_prefs = std::move(prefs);
     m_loans = std::move(loans);
+    noteFilesOnDisk();
+}
+
+void LoanBook::startSucceeded()
+{
+    if (!m_recoveredRestore)
+        DataFilePair::forgetPrevious(m_program.DataPath);
+}
+
+void LoanBook::noteFilesOnDisk()
+{
+    m_loanStamp = platform::fileStamp(loanFile());
+    m_prefsStamp = platform::fileStamp(prefsFile());
+}
+
+bool LoanBook::replacedByProgram() const
+{
+    return m_program.RestoreDone || m_program.RetrieveDone;
+}
+
+bool LoanBook::filesReplaced(QString *why)
+{
+    if (m_replacedBy.isEmpty() && isLoaded()) {
+        if (m_program.RestoreDone) {
+            m_replacedBy = QStringLiteral("The data files were replaced by the restored backup.");
+        } else if (m_program.RetrieveDone) {
+            m_replacedBy
+                = QStringLiteral("The data files were replaced by the data retrieved from the handheld.");
+        } else {
+            // A file that went away is no newer data: writing it again loses nothing.
+            for (const auto &[path, stamp] :
+                 {std::pair {loanFile(), m_loanStamp}, {prefsFile(), m_prefsStamp}}) {
+                const platform::FileStamp now = platform::fileStamp(path);
+                if (now.exists && !(now == stamp)) {
+                    m_replacedBy = QStringLiteral("The data file ") + path
+                        + QStringLiteral(" was changed by another program (a synchronization?) after ")
+                        + Product::AppTitle + QStringLiteral(" had read or written it.");
+                    break;
+                }
+            }
+        }
+    }
+    if (why)
+        *why = m_replacedBy;
+    return !m_replacedBy.isEmpty();
+}
+
+void LoanBook::followDataFolder(const QString &oldDataPath)
+{
+    if (!isLoaded() || oldDataPath == m_program.DataPath)
+        return;
+    // The files the tables were last written to, in the old folder; the move copied them unless the new
+    // folder had data files of its own, which the tables know nothing of.
+    const auto same = [](const QString &a, const QString &b) {
+        QFile first(platform::toLocalPath(a)), second(platform::toLocalPath(b));
+        return first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly)
+            && first.size() == second.size() && first.readAll() == second.readAll();
+    };
+    const QString names[] = {DataSource1::FileName, DataSourcePrefs1::FileName};
+    for (const QString &name : names) {
+        const QString moved = m_program.DataPath + name;
+        if (platform::fileStamp(moved).exists && !same(oldDataPath + name, moved)) {
+            m_replacedBy = QStringLiteral("The data folder moved to ") + m_program.DataPath
+                + QStringLiteral(", which holds other data files than the ones shown (") + name
+                + QStringLiteral(").");
+            return;
+        }
+    }
+    noteFilesOnDisk();
 }
 
 QString LoanBook::pref(const QString &key, const QString &fallback, bool *found)
@@ -335,13 +419,24 @@ bool LoanBook::deleteByKey(const QString &key)
 
 bool LoanBook::SaveDBs(QString *error)
 {
-    return m_loans->SaveDBs(*m_prefs, error);
+    QString why;
+    if (filesReplaced(&why)) {
+        if (error)
+            *error = why + CrLf + CrLf
+                + QStringLiteral(
+                         "Nothing was written, so that they are kept. Restart the program to see them.");
+        return false;
+    }
+    const bool saved = m_loans->SaveDBs(*m_prefs, error);
+    // Even a half-done save is the program's own writing.
+    noteFilesOnDisk();
+    return saved;
 }
 
 void LoanBook::removeEmptyFiles()
 {
-    RemoveEmptyDataFile(m_loanFile);
-    RemoveEmptyDataFile(m_prefsFile);
+    RemoveEmptyDataFile(loanFile());
+    RemoveEmptyDataFile(prefsFile());
 }
 
 void LoanBook::RemoveEmptyDataFile(const QString &path)

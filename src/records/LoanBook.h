@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldDefs.h"
+#include "FileSystem.h"
 
 #include <QHash>
 #include <QString>
@@ -52,13 +53,17 @@ public:
     // that the caller reports; nothing is loaded then.
     void load();
     bool isLoaded() const { return m_loans != nullptr; }
+    // The start-up went well: the data files a restore replaced are no longer kept, unless this start
+    // finished that restore itself (the person sees its result only now).
+    void startSucceeded();
     // What the last load() has to tell the user (a file it could not read and kept a copy of).
     QStringList loadNotices() const { return m_notices; }
 
     const FieldDefs &fieldDefs() const { return m_fieldDefs; }
-    // The data files' paths as the program names them (DataPath + file name), known from load() on.
-    QString loanFile() const { return m_loanFile; }
-    QString prefsFile() const { return m_prefsFile; }
+    // The data files' paths as the program names them (DataPath + file name): they follow DataPath when a
+    // reinstallation moves the data folder while the program runs.
+    QString loanFile() const;
+    QString prefsFile() const;
     DataSource1 &LoanData() { return *m_loans; }
     DataSourcePrefs1 &PrefsData() { return *m_prefs; }
     Recordset &loans();
@@ -98,8 +103,20 @@ public:
     // goes at once, any other stays, marked deleted, so that the next synchronization deletes it there too.
     static void removeCurrent(Recordset &table);
 
-    // Writes both data files whole (DataSource1::SaveDBs); false with the reasons in error.
+    // Writes both data files whole (DataSource1::SaveDBs); false with the reasons in error. Refused, with
+    // nothing written, once the files on disk are newer than the tables (filesReplaced).
     bool SaveDBs(QString *error = nullptr);
+    // The files on disk are newer than the tables: a restore or a retrieve replaced them (RestoreDone,
+    // RetrieveDone), or another program (a synchronization) rewrote them after the tables were loaded or
+    // last written. Nothing may write the tables over them then, whoever asks; why says what replaced them.
+    bool filesReplaced(QString *why = nullptr);
+    // Whether they were replaced by the program's own restore or retrieve, which end the program: its
+    // closing then has nothing to tell.
+    bool replacedByProgram() const;
+    // The data folder moved (DataPath changed) while the tables are loaded: from now on they are written
+    // there. When the files found there are not the ones the tables were last written to, the tables are
+    // stale for them (filesReplaced). Call after the files were copied into the new folder.
+    void followDataFolder(const QString &oldDataPath);
     // Deletes either data file when it is shorter than 50 bytes.
     void removeEmptyFiles();
     static void RemoveEmptyDataFile(const QString &path);
@@ -107,12 +124,16 @@ public:
 private:
     // Keeps a copy of a data file that holds nothing readable before anything rewrites it, with a notice.
     void keepUnreadable(const QString &fileName);
+    // Notes the data files as the tables last saw them on disk.
+    void noteFilesOnDisk();
 
     ProgramValues &m_program;
     QStringList m_notices;
     FieldDefs m_fieldDefs;
-    QString m_loanFile;
-    QString m_prefsFile;
+    platform::FileStamp m_loanStamp;
+    platform::FileStamp m_prefsStamp;
+    QString m_replacedBy; // why the files on disk are newer than the tables, once they are
+    bool m_recoveredRestore = false; // this load finished or undid an interrupted restore
     std::unique_ptr<DataSourcePrefs1> m_prefs;
     std::unique_ptr<DataSource1> m_loans;
 };
