@@ -3,8 +3,10 @@
 #include "ProgramValues.h"
 #include "UserServices.h"
 
-bool StartupPasswordCheck(const ProgramValues &program, const PasswordPrompt &prompt)
+bool StartupPasswordCheck(const ProgramValues &program, const PasswordPrompt &prompt,
+                          const std::function<bool()> &abandoned)
 {
+    const auto gone = [&abandoned] { return abandoned && abandoned(); };
     const QString &password = program.CurrentPassword;
     if (password.isEmpty())
         return true;
@@ -16,11 +18,15 @@ bool StartupPasswordCheck(const ProgramValues &program, const PasswordPrompt &pr
     };
     if (ask())
         return true;
+    if (gone())
+        return false;
     program.ui->messageBox(QStringLiteral("Password incorrect. Try again."),
                            QStringLiteral("Password Incorrect"), platform::MsgButtons::OK,
                            platform::MsgIcon::None);
     if (ask())
         return true;
+    if (gone())
+        return false;
     program.ui->messageBox(QStringLiteral("Password incorrect."), QStringLiteral("Password Incorrect"),
                            platform::MsgButtons::OK, platform::MsgIcon::None);
     return false;

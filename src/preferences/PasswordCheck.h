@@ -16,4 +16,7 @@ using PasswordPrompt = std::function<std::optional<QString>()>;
 // without OK keeps the answer before it (nothing, the first time), so it counts as wrong. Says "Password
 // incorrect. Try again." after the first wrong answer and "Password incorrect." after the second, then
 // fails: the program must end.
-bool StartupPasswordCheck(const ProgramValues &program, const PasswordPrompt &prompt);
+// abandoned, when given, is asked after each prompt: true ends the check at once, without a message (the
+// program is ending for another reason).
+bool StartupPasswordCheck(const ProgramValues &program, const PasswordPrompt &prompt,
+                          const std::function<bool()> &abandoned = {});

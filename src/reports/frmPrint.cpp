@@ -231,21 +231,15 @@ void frmPrint::cmdSaveFile_Click()
         return;
     }
     const QFileInfo target(QDir::fromNativeSeparators(name));
-    if (target.exists() && target.canonicalFilePath() == QFileInfo(reportFile()).canonicalFilePath())
-        return; // the report file itself: it holds the document already
     if (platform::pathExists(target.filePath())
         && services.messageBox(name + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
                                QStringLiteral("Save Report to File (RTF)"), MsgButtons::YesNo,
                                MsgIcon::Exclamation, platform::MsgDefault::Second)
             != platform::MsgAnswer::Yes)
         return;
-    QFile report(reportFile());
+    // The document shown, from memory: the report file may be older when it could not be rewritten.
     QString error;
-    bool saved = report.open(QIODevice::ReadOnly);
-    if (!saved)
-        error = report.errorString();
-    else
-        saved = platform::writeFileAtomically(target.filePath(), report.readAll(), &error);
+    const bool saved = m_document.writeRtf(target.filePath(), &error);
     if (!saved)
         services.messageBox(
             QStringLiteral("The report could not be saved to ") + name + QStringLiteral(":\r\n") + error,

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "CdbFormat.h"
 #include "CdiConversion.h"
+#include "DataFilePair.h"
 #include "ErrorReport.h"
 #include "FileSystem.h"
 #include "MainCommands.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using platform::MsgAnswer;
 using platform::MsgButtons;
@@ -25,9 +27,6 @@ const QString EmptyLine = CrLf + CrLf;
 
 // The data files, in the order they are handled.
 const QString DataFiles[] = {QStringLiteral("QuandrivolDB.cdb"), QStringLiteral("QuandrivolPrefs.cdb")};
-
-// REC_ID, STATUS, Key, the twenty loan fields, Other2 and Other3.
-constexpr int LoanValueCount = 25;
 
 QString bakName(QString name)
 {
@@ -51,33 +50,104 @@ void copyOver(const QString &source, const QString &destination)
                            + QStringLiteral(" failed: ") + platform::fileResultText(result));
 }
 
-// Why the file cannot take the place of a data file, or empty when the record store can read it: it must
-// be readable and hold a header line or a record line (a program's data file always has its header).
-QString unreadableReason(const QString &path, const QString &name)
+// The largest backup file taken: far more than 16,000 records of the largest record could fill.
+constexpr qint64 MaxBackupSize = qint64(64) * 1024 * 1024;
+
+// A backup file read whole, or why it cannot take the place of a data file: it must be the program's own
+// kind of file, complete: a header with the field and record counts, as many record lines as the header
+// counts, each with the header's number of values, and a line end after the last line. LF line ends are
+// taken as well as CR LF.
+struct BackupFile
 {
     QByteArray bytes;
+    QString problem;
+};
+
+BackupFile readBackup(const QString &path, const QString &name)
+{
+    BackupFile backup;
+    const QFileInfo info(platform::toLocalPath(path));
+    if (!info.isFile()) {
+        backup.problem = QStringLiteral("It is not a regular file.");
+        return backup;
+    }
+    if (info.size() > MaxBackupSize) {
+        backup.problem
+            = QStringLiteral("It is %1 bytes long, far more than a data file can be.").arg(info.size());
+        return backup;
+    }
     try {
-        bytes = CdbFormat::readFile(platform::toLocalPath(path));
+        backup.bytes = CdbFormat::readFile(platform::toLocalPath(path));
     } catch (const AppError &error) {
-        return error.description();
+        backup.problem = error.description();
+        return backup;
     }
-    bool readable = false;
-    CdbFormat::forEachLine(QByteArrayView(bytes), [&readable](QByteArrayView line) {
-        readable = line.startsWith('#');
-        return !readable;
+    const QByteArray &bytes = backup.bytes;
+    if (bytes.isEmpty()) {
+        backup.problem = QStringLiteral("The file is empty.");
+        return backup;
+    }
+    const bool loans = name == DataFiles[0];
+    int fieldCount = -1;
+    int recordCount = -1;
+    QString types;
+    int records = 0;
+    int lineNumber = 0;
+    bool inHeader = true;
+    bool headerSeen = false;
+    QString badLine;
+    QRegularExpression record;
+    CdbFormat::forEachLine(QByteArrayView(bytes), [&](QByteArrayView line) {
+        ++lineNumber;
+        if (line.trimmed().isEmpty())
+            return true;
+        if (inHeader && line.startsWith('#')) {
+            headerSeen = true;
+            const QByteArray text = line.toByteArray();
+            if (text.startsWith("#FLDCNT:"))
+                fieldCount = text.mid(8).trimmed().toInt();
+            else if (text.startsWith("#RECCNT:"))
+                recordCount = text.mid(8).trimmed().toInt();
+            else if (text.startsWith("#FLDNUM:")) {
+                const qsizetype at = text.indexOf("TYPE:");
+                if (at > 0 && at + 5 < text.size())
+                    types += QLatin1Char(text.at(at + 5));
+            }
+            return true;
+        }
+        if (inHeader) {
+            inHeader = false;
+            if (!headerSeen || fieldCount <= 0 || recordCount < 0)
+                return false;
+            if (types.size() != fieldCount)
+                types = loans ? QString(fieldCount, QLatin1Char('S')) : QStringLiteral("SSSSNNN");
+            // REC_ID and STATUS bare, then a value per field: text in double quotes (a loan's quotes
+            // doubled inside), numbers bare.
+            QString pattern = QStringLiteral("^[^,]*,[^,]*");
+            const QString quoted = loans ? QStringLiteral(",\"(?:[^\"]|\"\")*\"") : QStringLiteral(",\".*\"");
+            for (const QChar type : types)
+                pattern += type == QLatin1Char('N') ? QStringLiteral(",[^,\"]*") : quoted;
+            record.setPattern(pattern + QLatin1Char('$'));
+        }
+        ++records;
+        if (badLine.isEmpty() && !record.match(QString::fromLatin1(line)).hasMatch())
+            badLine = QStringLiteral("Line %1 is not a whole record of %2 fields.")
+                          .arg(lineNumber)
+                          .arg(fieldCount);
+        return true;
     });
-    if (!readable) {
-        const auto found
-            = [&readable](const CdbFormat::RecordLine &values) { readable = readable || values.hasKey(); };
-        if (name == DataFiles[0])
-            CdbFormat::forEachLoanRecord(bytes, LoanValueCount, -1, found);
-        else
-            CdbFormat::forEachPrefsRecord(bytes, found);
-    }
-    if (readable)
-        return QString();
-    return bytes.isEmpty() ? QStringLiteral("The file is empty.")
-                           : QStringLiteral("The file has no header line and no record line.");
+    if (!headerSeen)
+        backup.problem = QStringLiteral("The file does not begin with a header line.");
+    else if (fieldCount <= 0 || recordCount < 0)
+        backup.problem = QStringLiteral("Its header does not give the number of fields and of records.");
+    else if (!bytes.endsWith('\n') && !bytes.endsWith('\r'))
+        backup.problem = QStringLiteral("The file ends in the middle of a line: it was cut short.");
+    else if (!badLine.isEmpty())
+        backup.problem = badLine;
+    else if (records != recordCount)
+        backup.problem
+            = QStringLiteral("Its header counts %1 records, but it holds %2.").arg(recordCount).arg(records);
+    return backup;
 }
 
 } // namespace
@@ -165,31 +235,34 @@ void mnuRestore_Click(ProgramValues &program, MainCommands &main)
                                    MsgButtons::OK, MsgIcon::None);
             return;
         }
-        // A file that would replace a data file with something the program cannot read stops the restore
-        // before anything is overwritten.
+        // Both backup files are read whole and checked before anything is replaced: a damaged or cut one
+        // stops the restore with nothing changed.
+        QList<DataFilePair::NewFile> files;
         for (const QString &name : DataFiles) {
             if (!isFile(source + name))
                 continue;
-            const QString reason = unreadableReason(source + name, name);
-            if (!reason.isEmpty()) {
+            BackupFile backup = readBackup(source + name, name);
+            if (!backup.problem.isEmpty()) {
                 program.ui->messageBox(QStringLiteral("The backup file ") + source + name
                                            + QStringLiteral(" is not a data file this program can read.")
-                                           + EmptyLine + reason + EmptyLine
+                                           + EmptyLine + backup.problem + EmptyLine
                                            + QStringLiteral("Nothing has been restored."),
                                        aborted, MsgButtons::OK, MsgIcon::Exclamation);
                 return;
             }
+            files.append({name, std::move(backup.bytes)});
         }
 
-        for (const QString &name : DataFiles) {
-            if (isFile(source + name))
-                copyOver(source + name, program.DataPath + name);
-        }
+        // The pair is replaced so that a kill leaves the old pair or the new one; from the moment it is
+        // decided, the tables are older than the files and are never written again.
+        DataFilePair::replace(program.DataPath, files, [&program](DataFilePair::Step step, const QString &) {
+            if (step == DataFilePair::Step::Decided)
+                program.RestoreDone = true;
+        });
         if (program.InstallType == QLatin1String("Palm")) {
             for (const QString &name : DataFiles)
                 ConvertCdbToCdi(program.DataPath + name);
         }
-        program.RestoreDone = true;
 
         const QString closing
             = QStringLiteral("Database restore complete. The PC software will now be closed.") + EmptyLine;
@@ -209,5 +282,9 @@ void mnuRestore_Click(ProgramValues &program, MainCommands &main)
         main.closeMain();
     } catch (...) {
         ShowError(program, QStringLiteral("restoring data"), AppError::current());
+        // Once decided, the restore is finished by the next start: the program must not go on with its old
+        // tables.
+        if (program.RestoreDone)
+            main.closeMain();
     }
 }

@@ -25,11 +25,6 @@ QString separator()
     return QString(QDir::separator());
 }
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 QString withoutLastSeparator(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')) ? folder.chopped(1)
@@ -47,15 +42,23 @@ void copyFiles(const ProgramValues &program, const QStringList &names)
         copyOrThrow(program.AppPath + name, program.DataPath + name);
 }
 
-// Starts a tool and waits for it; one that cannot be started or that crashes is a failure of the procedure,
-// reported with the tool's path and the reason.
-void runTool(const QString &commandLine)
+// Starts a tool and waits for it, with the log's lines before and after; one that cannot be started, that
+// crashes or that says it failed (an exit code other than 0) is a failure of the procedure, reported with
+// the tool's path and the reason, and nothing that assumes its work follows.
+void runTool(ProgramValues &program, const QString &name, const platform::Command &command)
 {
-    const platform::RunResult result = platform::RunAndWait(commandLine);
+    WriteSetupLog(program, name + QStringLiteral(" ready to run: ExeStr = ") + command.commandLine());
+    const platform::RunResult result = platform::RunAndWait(command);
+    // The setup log never says a tool finished when it failed; the error log has why.
     if (!result.started)
         throw AppError(ErrorNumber::FileNotFound, result.error);
     if (!result.error.isEmpty())
         throw AppError(ErrorNumber::InternalError, result.error);
+    if (result.exitCode != 0)
+        throw AppError(ErrorNumber::InternalError,
+                       QStringLiteral("\"%1\" failed with the exit code %2.")
+                           .arg(command.program, QString::number(result.exitCode)));
+    WriteSetupLog(program, name + QStringLiteral(" finished running"));
 }
 
 void missingTool(ProgramValues &program, const QString &what)
@@ -139,11 +142,9 @@ bool installWindowsMobile(ProgramValues &program)
         WriteSetupLog(program, QStringLiteral("WinMob installer finished"));
         return true;
     }
-    const QString command = quoted(program.DataPath + QStringLiteral("Setup.exe"))
-        + QStringLiteral(" -SyncDataPath ") + quoted(withoutLastSeparator(program.DataPath));
-    WriteSetupLog(program, QStringLiteral("Setup ready to run: ExeStr = ") + command);
-    runTool(command);
-    WriteSetupLog(program, QStringLiteral("Setup finished running"));
+    runTool(program, QStringLiteral("Setup"),
+            {program.DataPath + QStringLiteral("Setup.exe"),
+             {{QStringLiteral("-SyncDataPath")}, {withoutLastSeparator(program.DataPath), true}}});
     makeCurrent(program.AppPath);
     WriteSetupLog(program, QStringLiteral("WinMob installer finished"));
     return true;
@@ -195,13 +196,15 @@ bool installPalm(ProgramValues &program, const SetupEnvironment &environment)
 
     const QString condReg = program.DataPath + QStringLiteral("CondReg.exe");
     if (FileExists(condReg)) {
-        const QString command = quoted(condReg) + QLatin1Char(' ')
-            + quoted(withoutLastSeparator(program.DataPath)) + QStringLiteral(" -AppName ") + quoted(name)
-            + QStringLiteral(" -CreatorID ") + QStringLiteral("QVTR") + QStringLiteral(" -Directory ")
-            + quoted(name);
-        WriteSetupLog(program, QStringLiteral("CondReg ready to run: ExeStr = ") + command);
-        runTool(command);
-        WriteSetupLog(program, QStringLiteral("CondReg finished running"));
+        runTool(program, QStringLiteral("CondReg"),
+                {condReg,
+                 {{withoutLastSeparator(program.DataPath), true},
+                  {QStringLiteral("-AppName")},
+                  {name, true},
+                  {QStringLiteral("-CreatorID")},
+                  {QStringLiteral("QVTR")},
+                  {QStringLiteral("-Directory")},
+                  {name, true}}});
     } else {
         WriteSetupLog(program, QStringLiteral("CondReg not found"));
         missingTool(program, QStringLiteral("conduit setup utility"));
@@ -216,12 +219,14 @@ bool installPalm(ProgramValues &program, const SetupEnvironment &environment)
 
     const QString installer = program.DataPath + QStringLiteral("ZELKCopy.exe");
     if (FileExists(installer)) {
-        const QString command = quoted(installer) + QStringLiteral(" -Progress -ApplicationPath ")
-            + quoted(program.DataPath + QStringLiteral("*.prc"))
-            + QStringLiteral(" -RestartHotSync -HotSyncDir ") + quoted(name);
-        WriteSetupLog(program, QStringLiteral("ZELKCopy ready to run: ExeStr = ") + command);
-        runTool(command);
-        WriteSetupLog(program, QStringLiteral("ZELKCopy finished running"));
+        runTool(program, QStringLiteral("ZELKCopy"),
+                {installer,
+                 {{QStringLiteral("-Progress")},
+                  {QStringLiteral("-ApplicationPath")},
+                  {program.DataPath + QStringLiteral("*.prc"), true},
+                  {QStringLiteral("-RestartHotSync")},
+                  {QStringLiteral("-HotSyncDir")},
+                  {name, true}}});
     } else {
         WriteSetupLog(program, QStringLiteral("ZELKCopy not found"));
         missingTool(program, QStringLiteral("Palm installer utility"));
@@ -374,6 +379,8 @@ bool setup_install_type(ProgramValues &program, const QString &installType,
         // The tools' folder is no place to stay in.
         if (!program.AppPath.isEmpty())
             makeCurrent(program.AppPath);
+        // However the installation ended, a running main window watches for the synchronization again.
+        environment.setHotsyncWatch(true);
         ShowError(program, QStringLiteral("setting up the install type"), error);
     }
     return true;

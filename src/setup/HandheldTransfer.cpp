@@ -23,31 +23,26 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 const QString CreatorId = QStringLiteral("QVTR");
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-// The tool's path, quoted: a program folder with blanks in its name must still name one program.
-QString toolPath(const ProgramValues &program, const QString &tool)
-{
-    return quoted(program.AppPath + tool);
-}
-
-// Runs the tool and lets the window repaint afterwards; a tool that is missing or did not run to its end
-// throws, naming the tool and why.
-void runTool(const ProgramValues &program, const QString &tool, const QString &commandLine)
+// Runs the tool in the program folder and lets the window repaint afterwards; a tool that is missing, did
+// not run to its end or says it failed (an exit code other than 0) throws, naming the tool and why.
+void runTool(const ProgramValues &program, const QString &tool,
+             const QList<platform::CommandArgument> &arguments)
 {
     const QString path = program.AppPath + tool;
     if (!QFileInfo(platform::toLocalPath(path)).isFile())
         throw AppError(ErrorNumber::FileNotFound,
                        QStringLiteral("The transfer tool ") + path + QStringLiteral(" was not found."));
-    const platform::RunResult result = platform::RunAndWait(commandLine);
+    const platform::RunResult result = platform::RunAndWait(platform::Command {path, arguments});
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!result.started || !result.error.isEmpty())
         throw AppError(ErrorNumber::PathFileAccessError,
                        QStringLiteral("The transfer tool ") + path
                            + QStringLiteral(" did not run to its end: ") + result.error);
+    if (result.exitCode != 0)
+        throw AppError(ErrorNumber::PathFileAccessError,
+                       QStringLiteral("The transfer tool ") + path
+                           + QStringLiteral(" failed with the exit code ") + QString::number(result.exitCode)
+                           + QLatin1Char('.'));
 }
 
 QString withoutFinalSeparator(QString folder)
@@ -74,9 +69,11 @@ void RetrieveFromHandheld(ProgramValues &program, MainCommands &main)
 
             const QString tool = QStringLiteral("ZELKppc2cdb.exe");
             runTool(program, tool,
-                    toolPath(program, tool) + QStringLiteral(" -DestinationFolder ")
-                        + quoted(withoutFinalSeparator(program.DataPath)) + QStringLiteral(" -CreatorId ")
-                        + CreatorId + QStringLiteral(" -TransferAll"));
+                    {{QStringLiteral("-DestinationFolder")},
+                     {withoutFinalSeparator(program.DataPath), true},
+                     {QStringLiteral("-CreatorId")},
+                     {CreatorId},
+                     {QStringLiteral("-TransferAll")}});
         }
         program.RetrieveDone = true;
         program.ui->messageBox(QStringLiteral("The data has been retrieved,") + CrLf + Product::AppTitle
@@ -121,9 +118,10 @@ void TransferToHandheld(ProgramValues &program, MainCommands &main)
 
         const QString tool = QStringLiteral("ZELKcdi2ppc.exe");
         runTool(program, tool,
-                toolPath(program, tool) + QStringLiteral(" -DbFile ")
-                    + quoted(program.DataPath + QStringLiteral("*.cdb")) + QStringLiteral(" -CreatorID ")
-                    + CreatorId);
+                {{QStringLiteral("-DbFile")},
+                 {program.DataPath + QStringLiteral("*.cdb"), true},
+                 {QStringLiteral("-CreatorID")},
+                 {CreatorId}});
     } catch (...) {
         ShowError(program, QStringLiteral("transferring data to the handheld"), AppError::current());
     }

@@ -317,6 +317,23 @@ private slots:
         QCOMPARE(readback::fileBytes(target), readback::fileBytes(path("report.rtf")));
     }
 
+    // The report file in the data folder could not be rewritten (a folder stands in its place): Save to File
+    // still saves the document shown, from memory, never an older report file.
+    void saveToFileWithoutTheReportFile()
+    {
+        QVERIFY(QDir().mkpath(path("report.rtf/older")));
+        m_ui.expectMessage("The VSPrinter control raised the Error event with the 1 code.", "Quandrivol Zuza",
+                           MsgButtons::OK, MsgIcon::None);
+        detailedReport(false);
+        const QString target = m_dir->filePath("saved.rtf");
+        m_ui.answerFileDialog(target);
+        click("cmdSaveFile");
+        QString failure;
+        const QString text = readback::unrtfText(readback::fileBytes(target), &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(text.contains("Quandrivol: Alpha") && text.contains("Quandrivol: Gamma"), qPrintable(text));
+    }
+
     // A selected key that is no record stops the build with the error report; the window shows, prints and
     // saves what was built.
     void failedBuildKeepsWhatWasBuilt()

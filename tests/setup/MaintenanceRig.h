@@ -90,14 +90,17 @@ struct MaintenanceRig
     }
 };
 
-// A small data file the record store reads: a header and one record line of each kind of file.
+// A small data file as the program writes it: a header with its counts and one whole record line of each
+// kind of file (a loan: 23 quoted values; a preference: four quoted values and three numbers).
 inline QByteArray loanFile(const QByteArray &name)
 {
-    return "#CDBID: ZELK\r\n#RECCNT: 1\r\n#SYNCMODE: REPLACE\r\n0x00000011,0x0004,\"" + name.toLower()
-        + "\",\"" + name + "\"\r\n";
+    QByteArray line = "0x00000011,0x0004,\"" + name.toLower() + "\",\"" + name + '"';
+    for (int i = 0; i < 21; ++i)
+        line += ",\"\"";
+    return "#CDBID: ZELK\r\n#FLDCNT: 23\r\n#RECCNT: 1\r\n#SYNCMODE: REPLACE\r\n" + line + "\r\n";
 }
 inline QByteArray prefsFile(const QByteArray &value)
 {
-    return "#CDBID: ZELK\r\n#RECCNT: 1\r\n#SYNCMODE: REPLACE\r\n0x00000021,0x0002,\"units\",\"" + value
-        + "\",\"\",\"\",,,\r\n";
+    return "#CDBID: ZELK\r\n#FLDCNT: 7\r\n#RECCNT: 1\r\n#SYNCMODE: REPLACE\r\n0x00000021,0x0002,\"units\",\""
+        + value + "\",\"\",\"\",,,\r\n";
 }

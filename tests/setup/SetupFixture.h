@@ -44,6 +44,7 @@ public:
         qputenv("QZ_TOOL_RECORDS", QFile::encodeName(toolRecords));
         qunsetenv("QZ_TOOL_LOG");
         qunsetenv("QZ_TOOL_CRASH");
+        qunsetenv("QZ_TOOL_EXIT");
         // The tools change the current folder; each test starts from the program folder.
         QDir::setCurrent(program.AppPath);
     }
@@ -65,7 +66,8 @@ public:
 
     // A stand-in tool: records the program path it was started as, its working folder and its arguments
     // (NUL-separated) in QZ_TOOL_RECORDS/<name>; copies QZ_TOOL_LOG into its own folder as the Palm
-    // installer's log; crashes when QZ_TOOL_CRASH is set.
+    // installer's log; crashes when QZ_TOOL_CRASH is set, ends with the exit code QZ_TOOL_EXIT (0 when
+    // unset).
     void writeTool(const QString &name)
     {
         const QString path = program.AppPath + name;
@@ -74,7 +76,7 @@ public:
                   "[ -n \"$QZ_TOOL_CRASH\" ] && kill -SEGV $$\n"
                   "printf '%s\\0' \"$0\" \"$PWD\" \"$@\" > \"$QZ_TOOL_RECORDS/$(basename \"$0\")\"\n"
                   "[ -n \"$QZ_TOOL_LOG\" ] && cp \"$QZ_TOOL_LOG\" \"$(dirname \"$0\")/ZELKcopy.log\"\n"
-                  "exit 0\n");
+                  "exit \"${QZ_TOOL_EXIT:-0}\"\n");
         QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
     }
     // What a stand-in tool recorded: its program path, its working folder, then its arguments; empty when it

@@ -255,14 +255,15 @@ private slots:
         const QStringList mergeFiles = QDir(rig.program.DataPath).entryList({"*.cdi"}, QDir::Files);
         if (installType == QLatin1String("Palm")) {
             QCOMPARE(mergeFiles, QStringList({"QuandrivolDB.cdi", "QuandrivolPrefs.cdi"}));
-            QCOMPARE(
-                rig.read(rig.program.DataPath + QStringLiteral("QuandrivolDB.cdi")),
-                QByteArray("#CDBID: ZELK\r\n#RECCNT: 1\r\n#SYNCMODE: MERGE\r\n0x00000000,0x0000,\"backed\","
-                           "\"Backed\"\r\n"));
-            QCOMPARE(
-                rig.read(rig.program.DataPath + QStringLiteral("QuandrivolPrefs.cdi")),
-                QByteArray("#CDBID: ZELK\r\n#RECCNT: 1\r\n#SYNCMODE: MERGE\r\n0x00000000,0x0002,\"units\","
-                           "\"backed\",\"\",\"\",,,\r\n"));
+            // The merge files: the header in MERGE mode, identities cleared, statuses as the handheld needs.
+            QCOMPARE(rig.read(rig.program.DataPath + QStringLiteral("QuandrivolDB.cdi")),
+                     loanFile("Backed")
+                         .replace("#SYNCMODE: REPLACE", "#SYNCMODE: MERGE")
+                         .replace("0x00000011,0x0004,", "0x00000000,0x0000,"));
+            QCOMPARE(rig.read(rig.program.DataPath + QStringLiteral("QuandrivolPrefs.cdi")),
+                     prefsFile("backed")
+                         .replace("#SYNCMODE: REPLACE", "#SYNCMODE: MERGE")
+                         .replace("0x00000021,0x0002,", "0x00000000,0x0002,"));
         } else {
             QVERIFY(mergeFiles.isEmpty());
         }
@@ -366,20 +367,45 @@ private slots:
         rig.verifyDone();
     }
 
-    // A backup file that is not a data file the program can read is refused, naming it and why, before
+    // A backup file that is not a whole data file of the program's is refused, naming it and why, before
     // anything is overwritten: the records file is not restored when the preferences file is refused.
     void restoreRefusesAnUnreadableSource_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<QString>("reason");
-        const QString noLines = QStringLiteral("The file has no header line and no record line.");
+        const QString noHeader = QStringLiteral("The file does not begin with a header line.");
         QTest::newRow("records file of another program")
-            << DB << QByteArray("PK\x03\x04\x14\x00\x06\x00garbage\r\nmore") << noLines;
+            << DB << QByteArray("PK\x03\x04\x14\x00\x06\x00garbage\r\nmore") << noHeader;
         QTest::newRow("preferences file of text")
-            << Prefs << QByteArray("Dear diary,\r\ntoday I backed up.\r\n") << noLines;
+            << Prefs << QByteArray("Dear diary,\r\ntoday I backed up.\r\n") << noHeader;
         QTest::newRow("empty records file") << DB << QByteArray() << QStringLiteral("The file is empty.");
-        QTest::newRow("blank preferences file") << Prefs << QByteArray("\r\n\r\n  \r\n") << noLines;
+        QTest::newRow("blank preferences file") << Prefs << QByteArray("\r\n\r\n  \r\n") << noHeader;
+        // The program's own backup, damaged.
+        const QByteArray two = loanFile("Current").replace("#RECCNT: 1", "#RECCNT: 2")
+            + loanFile("Second").split('\n').at(4) + '\n';
+        QTest::newRow("cut in the middle of a record")
+            << DB << two.left(two.size() - 60)
+            << QStringLiteral("The file ends in the middle of a line: it was cut short.");
+        QTest::newRow("fewer records than the header counts")
+            << DB << loanFile("Current").replace("#RECCNT: 1", "#RECCNT: 3")
+            << QStringLiteral("Its header counts 3 records, but it holds 1.");
+        QTest::newRow("a record short of fields")
+            << DB << loanFile("Current").replace(",\"\"\r\n", "\r\n")
+            << QStringLiteral("Line 5 is not a whole record of 23 fields.");
+        QTest::newRow("header without counts")
+            << Prefs << QByteArray("#CDBID: ZELK\r\n0x00000021,0x0002,\"units\",\"x\",\"\",\"\",,,\r\n")
+            << QStringLiteral("Its header does not give the number of fields and of records.");
+        QByteArray noise(1 << 20, '\0');
+        quint32 seed = 7;
+        for (char &c : noise) {
+            seed = seed * 1664525u + 1013904223u;
+            c = char(seed >> 24);
+        }
+        noise.prepend("#\n"); // a line beginning with "#" is no header of counts
+        noise.append('\n');
+        QTest::newRow("random bytes")
+            << DB << noise << QStringLiteral("Its header does not give the number of fields and of records.");
     }
     void restoreRefusesAnUnreadableSource()
     {

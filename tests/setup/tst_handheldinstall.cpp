@@ -364,10 +364,33 @@ private slots:
                                          platform::fileResultText(platform::FileResult::FileNotFound))),
                             QStringLiteral("Error"), MsgButtons::OK, MsgIcon::None);
         QVERIFY(setup_install_type(f->program, QStringLiteral("Palm"), f->env));
-        // Switched off and left off until the next start or the next complete installation.
-        QCOMPARE(f->watch, QList<bool> {false});
+        // Switched off while the installation ran, and on again after its failure.
+        QCOMPARE(f->watch, (QList<bool> {false, true}));
         QCOMPARE(SetupFixture::setupLog(f->dataPath), SetupFixture::startBlock(QStringLiteral("Palm")));
         QVERIFY(f->toolRun(QStringLiteral("CondReg.exe")).isEmpty());
+    }
+
+    // A tool that says it failed (exit code 1): reported with its path and code; the log does not say it
+    // finished, and nothing that assumes its work follows (no second tool, no "Hotsync Now").
+    void palmToolExitCodeIsRead()
+    {
+        f->shipFiles(SetupFixture::palmFiles());
+        qputenv("QZ_TOOL_EXIT", "1");
+        const QString condReg = f->dataPath + QStringLiteral("CondReg.exe");
+        expectSelectHotsyncUser();
+        f->ui.expectMessage(
+            SetupFixture::errorMessage(QStringLiteral("setting up the install type"), 51,
+                                       QStringLiteral("\"%1\" failed with the exit code 1.").arg(condReg)),
+            QStringLiteral("Error"), MsgButtons::OK, MsgIcon::None);
+        QVERIFY(setup_install_type(f->program, QStringLiteral("Palm"), f->env));
+        qunsetenv("QZ_TOOL_EXIT");
+        QVERIFY(!f->toolRun(QStringLiteral("CondReg.exe")).isEmpty());
+        QVERIFY(f->toolRun(QStringLiteral("ZELKCopy.exe")).isEmpty());
+        const QString log = SetupFixture::setupLog(f->dataPath);
+        QVERIFY2(log.contains(QStringLiteral("CondReg ready to run"))
+                     && !log.contains(QStringLiteral("finished running")),
+                 qPrintable(log));
+        QCOMPARE(f->watch, (QList<bool> {false, true}));
     }
 
     void palmMoveWithTooManyDataFilesIsRefused()
@@ -387,7 +410,7 @@ private slots:
             QStringLiteral("Error"), MsgButtons::OK, MsgIcon::None);
         QVERIFY(setup_install_type(f->program, QStringLiteral("Palm"), f->env));
         QCOMPARE(QDir(user).entryList({QStringLiteral("*.cdb")}, QDir::Files), QStringList());
-        QCOMPARE(f->watch, QList<bool> {false});
+        QCOMPARE(f->watch, (QList<bool> {false, true}));
     }
 
     void noDataFolderEndsTheProgram()

@@ -51,6 +51,8 @@ private slots:
                                 << QStringLiteral("Program Files (x86)/Quandrivol");
         QTest::newRow("punctuation") << QStringLiteral("a&b;c,(d)!$HOME %PATH% #=[x]{y}~`id`^@+|<>*?")
                                      << QStringLiteral("app;rm -rf");
+        // Off Windows the arguments go as a list: no quoting to get wrong.
+        QTest::newRow("double quotes") << QStringLiteral("dq \"quoted\" x") << QStringLiteral("app \" x");
         QTest::newRow("characters 128-255")
             << QString::fromUtf8("Donn\u00e9es \u00a3\u00a9\u00bd \u00c0\u00ff\u0080")
             << QString::fromUtf8("Pr\u00f6gramm");
@@ -126,6 +128,8 @@ private slots:
                                         << "did not run to its end: ";
         QTest::newRow("crashes") << "crashes"
                                  << "crashed";
+        QTest::newRow("exits with 2") << "exits 2"
+                                      << "failed with the exit code 2.";
     }
     void retrieveToolFails()
     {
@@ -140,6 +144,8 @@ private slots:
             QFile::setPermissions(toolPath, QFile::ReadOwner | QFile::WriteOwner);
         } else if (how == QLatin1String("crashes")) {
             const StandInTool tool(rig.program.AppPath, RetrieveTool, "kill -SEGV $$");
+        } else if (how == QLatin1String("exits 2")) {
+            const StandInTool tool(rig.program.AppPath, RetrieveTool, "exit 2");
         }
         expectRetrieveQuestion(rig.ui, MsgAnswer::OK);
         RetrieveFromHandheld(rig.program, rig.main);
@@ -236,6 +242,24 @@ private slots:
                  qPrintable(rig.ui.errors.first()));
         QVERIFY2(rig.ui.errors.first().contains(cdi), qPrintable(rig.ui.errors.first()));
         QFile::setPermissions(cdi, QFile::ReadOwner | QFile::WriteOwner);
+        rig.ui.errors.clear();
+        rig.verifyDone();
+    }
+
+    // The tool says it failed: reported with its path and code, and nothing claims the data went over.
+    void transferToolFails()
+    {
+        MaintenanceRig rig;
+        const StandInTool transfer(rig.program.AppPath, TransferTool, "exit 3");
+        expectTransferQuestion(rig.ui, MsgAnswer::OK);
+        TransferToHandheld(rig.program, rig.main);
+        QVERIFY(transfer.ran());
+        QCOMPARE(rig.ui.errors.size(), 1);
+        const QString error = rig.ui.errors.first();
+        QVERIFY2(
+            error.startsWith(QStringLiteral("An error occurred while transferring data to the handheld."))
+                && error.contains(transfer.path + QStringLiteral(" failed with the exit code 3.")),
+            qPrintable(error));
         rig.ui.errors.clear();
         rig.verifyDone();
     }
