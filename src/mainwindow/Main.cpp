@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QTextCursor>
@@ -116,7 +117,9 @@ Main::Main(ProgramValues &program, platform::WindowFinder &windowFinder, platfor
     connectCalculator();
     m_hotsyncTimer.setInterval(1000);
     connect(&m_hotsyncTimer, &QTimer::timeout, this, &Main::Timer1_Timer);
-    connect(ui->mnuReinstall, &QAction::triggered, this, &Main::mnuReinstall_Click);
+    // The installation may move the data folder: an edit is settled before it.
+    connect(ui->mnuReinstall, &QAction::triggered, this,
+            [this] { runCommand(PendingEdit::Ask, [this] { mnuReinstall_Click(); }); });
     qApp->installEventFilter(this);
     // The system may end the program without closing its window (the session ends): the tables still reach
     // their files.
@@ -187,7 +190,8 @@ void Main::connectHandlers()
     connect(ui->cmdNew, &QPushButton::clicked, this, &Main::cmdNew_Click);
     connect(ui->cmdNewSave, &QPushButton::clicked, this, &Main::cmdNewSave_Click);
     connect(ui->cmdNewCancel, &QPushButton::clicked, this, &Main::cmdNewCancel_Click);
-    connect(ui->cmdDelete, &QPushButton::clicked, this, &Main::cmdDelete_Click);
+    connect(ui->cmdDelete, &QPushButton::clicked, this,
+            [this] { runCommand(PendingEdit::Ask, [this] { cmdDelete_Click(); }); });
     connect(ui->cmdDupe, &QPushButton::clicked, this, &Main::cmdDupe_Click);
     connect(ui->mnuAddNew, &QAction::triggered, this, &Main::cmdNew_Click);
     connect(ui->mnuDuplicate, &QAction::triggered, this, &Main::cmdDupe_Click);
@@ -197,17 +201,24 @@ void Main::connectHandlers()
         FeatureContext features = context();
         mnuCopy_Click(features);
     });
+    // The commands that reload, replace or re-show the tables settle a pending edit first (runCommand).
     connect(ui->mnuPrint, &QAction::triggered, this, [this] {
-        FeatureContext features = context();
-        mnuPrint_Click(features, reportPreviewOpener(features));
+        runCommand(PendingEdit::Keep, [this] {
+            FeatureContext features = context();
+            mnuPrint_Click(features, reportPreviewOpener(features));
+        });
     });
     connect(ui->mnuExport, &QAction::triggered, this, [this] {
-        FeatureContext features = context();
-        mnuExport_Click(features);
+        runCommand(PendingEdit::Keep, [this] {
+            FeatureContext features = context();
+            mnuExport_Click(features);
+        });
     });
     connect(ui->mnuImport, &QAction::triggered, this, [this] {
-        FeatureContext features = context();
-        mnuImport_Click(features);
+        runCommand(PendingEdit::Keep, [this] {
+            FeatureContext features = context();
+            mnuImport_Click(features);
+        });
     });
     connect(ui->mnuPassword, &QAction::triggered, this, [this] {
         FeatureContext features = context();
@@ -217,10 +228,14 @@ void Main::connectHandlers()
         FeatureContext features = context();
         mnuPreferences_Click(features);
     });
-    connect(ui->mnuRetrieve, &QAction::triggered, this, [this] { RetrieveFromHandheld(m_program, *this); });
+    // The files on disk are replaced: an edit would be lost with the tables, so the person decides first.
+    connect(ui->mnuRetrieve, &QAction::triggered, this,
+            [this] { runCommand(PendingEdit::Ask, [this] { RetrieveFromHandheld(m_program, *this); }); });
+    connect(ui->mnuRestore, &QAction::triggered, this,
+            [this] { runCommand(PendingEdit::Ask, [this] { mnuRestore_Click(m_program, *this); }); });
+    // These two begin with Save All, which saves the edit (or keeps it and stops them when it is refused).
     connect(ui->mnuTransfer, &QAction::triggered, this, [this] { TransferToHandheld(m_program, *this); });
     connect(ui->mnuBackup, &QAction::triggered, this, [this] { mnuBackup_Click(m_program, *this); });
-    connect(ui->mnuRestore, &QAction::triggered, this, [this] { mnuRestore_Click(m_program, *this); });
     connect(ui->mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(m_program, this); });
     connect(ui->mnuHelpFile, &QAction::triggered, this, [this] { mnuHelpFile_Click(m_program, this); });
     connect(ui->mnuWebsite, &QAction::triggered, this,
@@ -228,6 +243,52 @@ void Main::connectHandlers()
     connect(ui->mnuDownloadUpdate, &QAction::triggered, this,
             [this] { OpenWebPage(m_program, winId(), DownloadUpdateAddress(m_program)); });
     connect(ui->mnuExit, &QAction::triggered, this, &QWidget::close);
+}
+
+void Main::runCommand(PendingEdit how, const std::function<void()> &command)
+{
+    if (!isEditing()) {
+        command();
+        return;
+    }
+    if (how == PendingEdit::Ask) {
+        if (goBackToEdit())
+            return;
+        cmdNewCancel_Click();
+        command();
+        return;
+    }
+    // The command may show the tables again; whatever it shows, the edit comes back as it was.
+    const MainEditor::State edit = m_editor->state();
+    const QString editMode = m_editMode;
+    command();
+    if (!m_book.isLoaded() || !m_savePending || (isEditing() && m_editor->state() == edit))
+        return;
+    {
+        const UntrackedChanges untracked(*m_editor);
+        m_editor->setState(edit);
+    }
+    ChangeMode(editMode == QLatin1String("Add") ? editMode : QStringLiteral("Edit"));
+    m_editMode = editMode;
+    // The list points at the record being edited (none for a new one).
+    const QString key = m_editor->savedValue(QStringLiteral("txtKey"));
+    const QSignalBlocker block(ui->lstAll);
+    ui->lstAll->clearSelection();
+    for (int i = 0; i < ui->lstKeys->count(); ++i) {
+        if (editMode != QLatin1String("Add") && ui->lstKeys->item(i)->text() == key) {
+            ui->lstAll->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+            break;
+        }
+    }
+}
+
+bool Main::goBackToEdit()
+{
+    return m_program.ui->messageBox(QStringLiteral("You have made changes that have not been saved.") + CrLf
+                                        + CrLf + QStringLiteral("Do you want to go back and save changes?"),
+                                    QStringLiteral("Changes Not Saved"), MsgButtons::YesNo, MsgIcon::None,
+                                    platform::MsgDefault::First)
+        == MsgAnswer::Yes;
 }
 
 void Main::connectCalculator()
@@ -278,6 +339,18 @@ void Main::showRecordCount(int count)
 void Main::Timer1_Timer()
 {
     const bool running = m_windowFinder.exists(QStringLiteral("Hotsync Progress"));
+    if (running && m_passwordPending) {
+        // The start-up is still asking for the password: it ends, and nothing is written.
+        m_hotsyncDuringPrompt = true;
+        m_hotsyncTimer.stop();
+        for (int open = 0; open < 8; ++open) {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                break;
+            dialog->done(QDialog::Rejected);
+        }
+        return;
+    }
     // A synchronization the person chose to stay open for is not asked about again while it runs.
     if (!running)
         m_hotsyncDeclined = false;

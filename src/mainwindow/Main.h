@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class MainEditor;
@@ -61,6 +62,16 @@ public:
     // the program is quitting now, so nothing is written after this. Does nothing once the window closed.
     void saveBeforeQuit(bool last);
 
+    // How a command that reloads, replaces or re-shows the tables settles a pending edit or a record being
+    // typed before it runs.
+    enum class PendingEdit {
+        Keep, // the command runs; the edit stays in the editor, in edit mode, as it was
+        Ask, // "Changes Not Saved": Yes (the default) goes back to the edit and the command does not run; No
+             // drops the edit, then the command runs
+    };
+    // The one way such commands run from the menus.
+    void runCommand(PendingEdit how, const std::function<void()> &command);
+
     // For the maintenance commands (backup, restore, handheld transfer).
     bool saveAll() override;
     void closeMain() override;
@@ -89,6 +100,7 @@ public:
     QString EditMode() const { return m_editMode; }
     bool TrackChanges() const;
     bool HotsyncDetected() const { return m_hotsyncDetected; }
+    bool hotsyncWatchOn() const { return m_hotsyncTimer.isActive(); }
     bool isEditing() const; // the Save button is visible: the editor holds unsaved changes
     QString statusPanelText(int panel) const; // 1: record count, 2: mode
     QSize designSize() const { return m_layout.designSize(); }
@@ -118,6 +130,13 @@ private:
     bool closeWithoutSaving(const QString &error);
     // Saves the editor's record into the loan book; false when it was refused or failed.
     bool saveEditorRecord();
+    // The editor's record as the loan book's save takes it.
+    RecordEdit editorRecord() const;
+    // "Changes Not Saved … go back and save changes?": true when the person goes back (Yes, the default).
+    bool goBackToEdit();
+    // A synchronization started while the editor holds unsaved changes: saves them when the person wants
+    // (the default); false when the program must stay open for them.
+    bool settleEditForHotsync();
     // A blank record with New's units, in the browse state: typing a name starts adding it.
     void showBlankRecord();
     // Keeps the note within its column's size as the person types.
@@ -139,6 +158,8 @@ private:
     bool m_suppressListClick = false;
     bool m_savePending = false; // loaded, and the shutdown has not written the files yet
     bool m_hotsyncDeclined = false; // the person stayed open for the running synchronization
+    bool m_passwordPending = false; // the start-up password prompt is up: nothing can have been edited
+    bool m_hotsyncDuringPrompt = false; // a synchronization started while the password was asked for
     int m_busyDepth = 0;
     QPointer<QWidget> m_focusBeforeBusy;
 

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -58,6 +59,56 @@ void MainEditor::setText(const QString &field, const QString &value)
         note->setPlainText(t);
     } else if (auto *date = qobject_cast<NullableDateEdit *>(w)) {
         date->setDate(QDate::fromString(value, QStringLiteral("M/d/yyyy")));
+    }
+}
+
+MainEditor::State MainEditor::state() const
+{
+    State state;
+    state.saved = m_savedValues;
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        QWidget *w = it.value();
+        QVariant value;
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            value = edit->text();
+        else if (auto *combo = qobject_cast<QComboBox *>(w))
+            value = combo->currentIndex();
+        else if (auto *check = qobject_cast<QCheckBox *>(w))
+            value = check->isChecked();
+        else if (auto *note = qobject_cast<QPlainTextEdit *>(w))
+            value = note->toPlainText();
+        else if (auto *date = qobject_cast<NullableDateEdit *>(w))
+            value = date->hasDate() ? QVariant(date->date()) : QVariant();
+        else
+            continue;
+        state.values.insert(it.key(), value);
+    }
+    return state;
+}
+
+void MainEditor::setState(const State &state)
+{
+    m_savedValues = state.saved;
+    for (auto it = state.values.cbegin(); it != state.values.cend(); ++it) {
+        QWidget *w = control(it.key());
+        if (!w)
+            continue;
+        const QSignalBlocker block(w);
+        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            edit->setText(it.value().toString());
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            combo->setCurrentIndex(it.value().toInt());
+        } else if (auto *check = qobject_cast<QCheckBox *>(w)) {
+            check->setChecked(it.value().toBool());
+        } else if (auto *note = qobject_cast<QPlainTextEdit *>(w)) {
+            note->setPlainText(it.value().toString());
+        } else if (auto *date = qobject_cast<NullableDateEdit *>(w)) {
+            const QSignalBlocker blockInner(date);
+            if (it.value().isValid())
+                date->setDate(it.value().toDate());
+            else
+                date->clear();
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -41,6 +42,17 @@ public:
     // Applies the field table's typing limits to the editor's boxes (a longer text written by the program
     // stays whole).
     void applyTypingLimits();
+
+    // Everything the editor holds, to be put back as it was: each control's value and the saved texts.
+    struct State
+    {
+        QHash<QString, QVariant> values;
+        QHash<QString, QString> saved;
+        bool operator==(const State &) const = default;
+    };
+    State state() const;
+    // Puts a state back without raising the controls' change handling (nothing is converted or recomputed).
+    void setState(const State &state);
 
     std::function<void(const QString &mode)> onChangeMode;
     std::function<bool()> editing;

@@ -65,16 +65,22 @@ void Main::cmdNewSave_Click()
         writeDataFiles();
 }
 
+RecordEdit Main::editorRecord() const
+{
+    RecordEdit edit;
+    edit.columns = recordFromEditor(*m_editor);
+    edit.savedName = m_editor->savedValue(QStringLiteral("txtName"));
+    edit.savedKey = m_editor->savedValue(QStringLiteral("txtKey"));
+    edit.adding = m_editMode == QLatin1String("Add");
+    return edit;
+}
+
 bool Main::saveEditorRecord()
 {
     bool saved = false;
     m_editor->setTrackChanges(false);
     try {
-        RecordEdit edit;
-        edit.columns = recordFromEditor(*m_editor);
-        edit.savedName = m_editor->savedValue(QStringLiteral("txtName"));
-        edit.savedKey = m_editor->savedValue(QStringLiteral("txtKey"));
-        edit.adding = m_editMode == QLatin1String("Add");
+        const RecordEdit edit = editorRecord();
         const SaveOutcome outcome = m_book.saveRecord(edit);
         if (!outcome.refusal.isEmpty()) {
             // The window stays in the edit state with everything typed.
@@ -226,10 +232,9 @@ bool Main::saveAll()
 
 void Main::writeDataFiles()
 {
-    // A committed record goes to the files at once; after a restore or a retrieve the files on disk are
-    // the new ones and stay as they are.
-    if (!m_program.RestoreDone && !m_program.RetrieveDone)
-        saveDataFiles();
+    // A committed record goes to the files at once. Once the files on disk are newer than the tables (a
+    // restore, a retrieve, a synchronization) the loan book refuses, and the person is told.
+    saveDataFiles();
 }
 
 bool Main::saveDataFiles()

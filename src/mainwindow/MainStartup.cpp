@@ -48,17 +48,34 @@ void Main::hideMenusForInstallType()
 
 void Main::mnuReinstall_Click()
 {
+    // The installation may move the data folder: what it copies must be what the tables hold.
+    if (!saveDataFiles())
+        return;
     m_hotsyncTimer.stop();
+    const QString oldDataPath = m_program.DataPath;
     SetupEnvironment environment;
     environment.hotsyncWatch = [this](bool on) { on ? m_hotsyncTimer.start() : m_hotsyncTimer.stop(); };
-    if (!setup_install_type(m_program, m_program.InstallType, environment)) {
+    const bool keepRunning = setup_install_type(m_program, m_program.InstallType, environment);
+    if (!keepRunning) {
         // No data folder any more: the program ends at once and writes nothing.
         m_savePending = false;
         hide();
         QCoreApplication::exit(1);
         return;
     }
+    // The watch runs whenever the window does, however the installation ended.
     m_hotsyncTimer.start();
+    if (m_program.DataPath != oldDataPath) {
+        // Every writer follows the data folder from now on.
+        m_program.IniPath = m_program.DataPath + Product::Name.toLower() + QStringLiteral("plus.ini");
+        m_book.followDataFolder(oldDataPath);
+        QString why;
+        if (m_book.filesReplaced(&why))
+            m_program.ui->messageBox(why + CrLf + CrLf
+                                         + QStringLiteral("Nothing will be written to them: restart ")
+                                         + Product::AppTitle + QStringLiteral(" to see them."),
+                                     Product::AppTitle, MsgButtons::OK, MsgIcon::Exclamation);
+    }
 }
 
 bool Main::Form_Load()
@@ -155,20 +172,66 @@ bool Main::Form_Load()
         splash.reset();
         ShowError(m_program, QStringLiteral("loading"), AppError::current());
     }
-    // Last of all: a protected program goes no further without its password, and writes nothing.
-    if (!StartupPasswordCheck(m_program, [this] { return askPassword(this); })) {
+    // Last of all: a protected program goes no further without its password, and writes nothing. The watch
+    // runs meanwhile: a synchronization ends the program then, with nothing to save.
+    m_passwordPending = true;
+    const bool passed = StartupPasswordCheck(
+        m_program,
+        [this]() -> std::optional<QString> {
+            if (m_hotsyncDuringPrompt)
+                return std::nullopt;
+            return askPassword(this);
+        },
+        [this] { return m_hotsyncDuringPrompt; });
+    m_passwordPending = false;
+    if (m_hotsyncDuringPrompt) {
+        m_savePending = false;
+        m_hotsyncTimer.stop();
+        m_program.ui->messageBox(
+            Product::Name + QStringLiteral(" Zuza on the PC must be closed during the hotsync operation.")
+                + CrLf + CrLf
+                + QStringLiteral("A hotsync operation has been detected before the password was entered. "
+                                 "Nothing had been changed, so nothing was saved.")
+                + CrLf + CrLf
+                + QStringLiteral("You may restart the software when the hotsync operation is complete."),
+            QStringLiteral("Hotsync Detected"), MsgButtons::OK, MsgIcon::None);
+        return false;
+    }
+    if (!passed) {
         m_savePending = false;
         return false;
     }
+    if (m_book.isLoaded())
+        m_book.startSucceeded();
     return true;
 }
 
 void Main::saveBeforeQuit(bool last)
 {
-    if (!m_savePending || m_program.RestoreDone || m_program.RetrieveDone)
+    if (!m_savePending || m_book.filesReplaced())
         return;
-    // Nobody may be there to answer: the files are written without questions, and a failed write leaves
-    // the old files whole.
+    // Nobody may be there to answer: an edit in progress is saved as Save would save it, the files are
+    // written without questions, and a failed write leaves the old files whole.
+    if (isEditing()) {
+        try {
+            const SaveOutcome outcome = m_book.saveRecord(editorRecord());
+            if (outcome.refusal.isEmpty()) {
+                const UntrackedChanges untracked(*m_editor);
+                SaveOldVars();
+                ChangeMode(QStringLiteral("Clear"));
+            } else {
+                WriteErrorLog(m_program,
+                              QStringLiteral("The record being edited when the program was ended "
+                                             "could not be saved: ")
+                                  + outcome.refusal);
+            }
+        } catch (...) {
+            WriteErrorLog(m_program,
+                          QStringLiteral("The record being edited when the program was ended could "
+                                         "not be saved: ")
+                              + AppError::current().description());
+        }
+    }
     m_book.SaveDBs();
     if (last) {
         m_savePending = false;
@@ -232,14 +295,38 @@ bool Main::closeWithoutSaving(const QString &error)
     return close;
 }
 
+bool Main::settleEditForHotsync()
+{
+    const MsgAnswer answer = m_program.ui->messageBox(
+        QStringLiteral("A hotsync operation has been detected: ") + Product::AppTitle
+            + QStringLiteral(" on the PC must be closed during the hotsync operation.") + CrLf + CrLf
+            + QStringLiteral("You have made changes that have not been saved.") + CrLf + CrLf
+            + QStringLiteral("Do you want to save them before the program closes?"),
+        QStringLiteral("Changes Not Saved"), MsgButtons::YesNo, MsgIcon::None, MsgDefault::First);
+    if (answer != MsgAnswer::Yes || saveEditorRecord())
+        return true;
+    // The save was refused (the person has been told why): the edit stays, and so does the program.
+    m_hotsyncDetected = false;
+    m_hotsyncDeclined = true;
+    m_program.ui->messageBox(
+        Product::Name + QStringLiteral(" Zuza stays open.") + CrLf + CrLf
+            + QStringLiteral("The hotsync operation will not see the changes that have not been saved."),
+        QStringLiteral("Hotsync Detected"), MsgButtons::OK, MsgIcon::Exclamation);
+    return false;
+}
+
 void Main::closeEvent(QCloseEvent *event)
 {
-    if (isEditing() && !m_hotsyncDetected) {
-        const MsgAnswer answer = m_program.ui->messageBox(
-            QStringLiteral("You have made changes that have not been saved.") + CrLf + CrLf
-                + QStringLiteral("Do you want to go back and save changes?"),
-            QStringLiteral("Changes Not Saved"), MsgButtons::YesNo, MsgIcon::None);
-        if (answer == MsgAnswer::Yes) {
+    if (m_passwordPending) {
+        // Nothing has been shown or edited yet: the start-up ends without writing.
+        event->accept();
+        return;
+    }
+    if (isEditing()) {
+        const bool close = m_hotsyncDetected ? settleEditForHotsync() : !goBackToEdit();
+        if (!close) {
+            if (!m_hotsyncTimer.isActive())
+                m_hotsyncTimer.start();
             event->ignore();
             return;
         }
@@ -253,7 +340,8 @@ void Main::closeEvent(QCloseEvent *event)
     setBusy(true);
     const bool loaded = m_book.isLoaded();
     QString saveError;
-    if (loaded && !m_program.RestoreDone && !m_program.RetrieveDone && !m_book.SaveDBs(&saveError)) {
+    // Files on disk newer than the tables are kept; every write refused since was told when it happened.
+    if (loaded && !m_book.filesReplaced() && !m_book.SaveDBs(&saveError)) {
         setBusy(false);
         if (!closeWithoutSaving(saveError)) {
             m_hotsyncTimer.start();

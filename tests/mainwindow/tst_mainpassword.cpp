@@ -74,6 +74,31 @@ private slots:
         QCOMPARE(f->readFile("QuandrivolPrefs.cdb"), prefs);
     }
 
+    // A synchronization starts while the password is asked for: the prompt goes, the program ends without
+    // writing (the handheld's changes stay), and says so truthfully.
+    void hotsyncDuringThePromptEndsWithoutWriting()
+    {
+        const QByteArray loans = f->readFile("QuandrivolDB.cdb");
+        const QByteArray prefs = f->readFile("QuandrivolPrefs.cdb");
+        whenModal<frmPassword>([this](frmPassword *) {
+            // The handheld's tools rewrite the files while the prompt is up.
+            f->writeLoans({MainFixture::loanLine("0x00000002", "0x0000", "handheld", "Handheld")});
+            f->windowFinder.titles << QStringLiteral("Hotsync Progress");
+        });
+        f->ui.expectMessage("Quandrivol Zuza on the PC must be closed during the hotsync operation.\r\n\r\n"
+                            "A hotsync operation has been detected before the password was entered. Nothing "
+                            "had been changed, so nothing was saved.\r\n\r\nYou may restart the software "
+                            "when the hotsync operation is complete.",
+                            "Hotsync Detected", MsgButtons::OK, MsgIcon::None);
+        QVERIFY(!f->start());
+        QVERIFY(!f->main->hotsyncWatchOn());
+        f->main->saveBeforeQuit(true);
+        f->main.reset();
+        QVERIFY(f->readFile("QuandrivolDB.cdb").contains("\"Handheld\""));
+        QCOMPARE(f->readFile("QuandrivolPrefs.cdb"), prefs);
+        QVERIFY(f->readFile("QuandrivolDB.cdb") != loans);
+    }
+
     // The Edit menu opens "Change Password..." and "Preferences"; a new password is in the file after a
     // save, and the next start asks for it. The files that hold it are the user's alone once rewritten.
     void editMenuEntries()

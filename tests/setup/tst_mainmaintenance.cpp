@@ -1,6 +1,7 @@
 // The File menu's backup, restore and handheld transfer through the real main window: Save All before
 // the data leaves, and no save after the data files were replaced.
 #include "../mainwindow/MainFixture.h"
+#include "SetupFixture.h"
 #include "StandInTool.h"
 
 #include <QAction>
@@ -33,6 +34,33 @@ private:
     }
 
     void trigger(const char *action) { f->control<QAction>(action)->trigger(); }
+
+    void expectChangesNotSaved(MsgAnswer answer)
+    {
+        f->ui.expectMessage(QStringLiteral("You have made changes that have not been saved.\r\n\r\n"
+                                           "Do you want to go back and save changes?"),
+                            QStringLiteral("Changes Not Saved"), MsgButtons::YesNo, MsgIcon::None, answer);
+    }
+
+    void writeBackup(const QByteArray &loans)
+    {
+        QDir().mkpath(f->program.BackupPath);
+        QFile backup(f->program.BackupPath + QStringLiteral("QuandrivolDB.cdb"));
+        QVERIFY(backup.open(QIODevice::WriteOnly));
+        backup.write(loans);
+    }
+
+    void expectRestoreQuestions()
+    {
+        f->ui.expectMessage(
+            QStringLiteral("Do you wish to OVERWRITE your existing data with data from a previous "
+                           "backup?\r\n\r\nAll data on the PC and the handheld device will be "
+                           "replaced with data from the selected backup. "),
+            QStringLiteral("Restore Previous Backup"), MsgButtons::YesNo, MsgIcon::None, MsgAnswer::Yes);
+        f->ui.expectMessage(
+            QStringLiteral("Do you want to restore from this location:\r\n\r\n") + f->program.BackupPath,
+            QStringLiteral("Restore Data Files"), MsgButtons::YesNo, MsgIcon::None, MsgAnswer::Yes);
+    }
 
     // An unsaved change in the editor: the record's new name.
     void rename(const QString &name)
@@ -114,6 +142,8 @@ private slots:
         backup.close();
         rename(QStringLiteral("Edited"));
 
+        // The edit is settled before anything is replaced: here the person lets it go.
+        expectChangesNotSaved(MsgAnswer::No);
         f->ui.expectMessage(
             QStringLiteral("Do you wish to OVERWRITE your existing data with data from a previous "
                            "backup?\r\n\r\nAll data on the PC and the handheld device will be "
@@ -133,10 +163,6 @@ private slots:
                     + update + QStringLiteral("\r\n\r\n") + message,
                 QStringLiteral("Restore Complete"), MsgButtons::OK, MsgIcon::None);
         }
-        f->ui.expectMessage(QStringLiteral("You have made changes that have not been saved.\r\n\r\n"
-                                           "Do you want to go back and save changes?"),
-                            QStringLiteral("Changes Not Saved"), MsgButtons::YesNo, MsgIcon::None,
-                            MsgAnswer::No);
         trigger("mnuRestore");
         QVERIFY(!f->main->isVisible());
         QVERIFY(f->program.RestoreDone);
@@ -145,8 +171,8 @@ private slots:
                  installType == QLatin1String("Palm"));
     }
 
-    // The handheld's files replace the data files and the program ends at once: no question about the
-    // editor's change, nothing written over the retrieved files.
+    // The handheld's files replace the data files and the program ends at once: the editor's change is
+    // settled first (here let go), nothing is written over the retrieved files.
     void retrieveEndsWithoutSaving()
     {
         QVERIFY(start(QStringLiteral("WM")));
@@ -157,6 +183,7 @@ private slots:
         const StandInTool tool(f->program.AppPath, QStringLiteral("ZELKppc2cdb.exe"),
                                "cp \"$(dirname \"$0\")/handheld.cdb\" \"$2/QuandrivolDB.cdb\"");
         rename(QStringLiteral("Edited"));
+        expectChangesNotSaved(MsgAnswer::No);
         f->ui.expectMessage(QStringLiteral("This transfer will OVERWRITE the PC data.\r\n\r\n"
                                            "Please make sure your handheld is connected to the PC."),
                             QStringLiteral("Retrieve Data from Handheld"), MsgButtons::OKCancel,
@@ -190,6 +217,109 @@ private slots:
         QVERIFY(fileHolds(f->program.AppPath + QStringLiteral("sent.cdb"), "\"Sent\""));
         QVERIFY(f->main->isVisible());
         QVERIFY(!f->program.RetrieveDone);
+    }
+
+    // Going back (Yes, the default) keeps the edit and restores nothing.
+    void restoreGoingBackKeepsTheEdit()
+    {
+        QVERIFY(start(QStringLiteral("Win")));
+        writeBackup(MainFixture::header(QString(23, QLatin1Char('S')), 1) + loanLineNamed("Restored"));
+        const QList<QByteArray> before = f->loanLines();
+        rename(QStringLiteral("Edited"));
+        expectChangesNotSaved(MsgAnswer::Yes);
+        trigger("mnuRestore");
+        QVERIFY(f->ui.shown.last().defaultButton == MsgDefault::First);
+        QVERIFY(f->main->isVisible());
+        QVERIFY(f->main->isEditing());
+        QCOMPARE(f->main->editor().text("txtName"), QStringLiteral("Edited"));
+        QVERIFY(!f->program.RestoreDone);
+        QCOMPARE(f->loanLines(), before);
+    }
+
+    // Once restored, the tables are older than the files: Save All (Ctrl+S), the end of the session and
+    // the close write nothing, and Save All says so instead of succeeding.
+    void nothingWritesTheOldTablesAfterARestore()
+    {
+        QVERIFY(start(QStringLiteral("Win")));
+        writeBackup(MainFixture::header(QString(23, QLatin1Char('S')), 1) + loanLineNamed("Restored"));
+        expectRestoreQuestions();
+        trigger("mnuRestore");
+        QVERIFY(f->program.RestoreDone);
+        const QByteArray restored = f->readFile(QStringLiteral("QuandrivolDB.cdb"));
+        QVERIFY(restored.contains("\"Restored\""));
+
+        f->ui.expectMessage(QStringLiteral("The data files could not be saved.\r\n\r\nThe data files were "
+                                           "replaced by the restored backup.\r\n\r\nNothing was written, so "
+                                           "that they are kept. Restart the program to see them."),
+                            QStringLiteral("Quandrivol Zuza"), MsgButtons::OK, MsgIcon::Exclamation);
+        QVERIFY(!f->main->saveAll());
+        f->main->saveBeforeQuit(true);
+        QCOMPARE(f->readFile(QStringLiteral("QuandrivolDB.cdb")), restored);
+        // The replaced pair stays beside the data files until the next successful start.
+        QVERIFY(f->readFile(QStringLiteral("QuandrivolDB.cdb.before-restore")).contains("\"Barn\""));
+    }
+
+    // A tool that says it failed: the person is told with its path and code; no "retrieved" message, the
+    // program goes on with its edit, and the close still writes the tables.
+    void retrieveThatFailsEndsNothing()
+    {
+        QVERIFY(start(QStringLiteral("WM")));
+        const StandInTool tool(f->program.AppPath, QStringLiteral("ZELKppc2cdb.exe"), "exit 2");
+        f->ui.expectMessage(QStringLiteral("This transfer will OVERWRITE the PC data.\r\n\r\n"
+                                           "Please make sure your handheld is connected to the PC."),
+                            QStringLiteral("Retrieve Data from Handheld"), MsgButtons::OKCancel,
+                            MsgIcon::None, MsgAnswer::OK);
+        f->ui.expectMessage(SetupFixture::errorMessage(QStringLiteral("retrieving data from the handheld"),
+                                                       75,
+                                                       QStringLiteral("The transfer tool ") + tool.path
+                                                           + QStringLiteral(" failed with the exit code 2.")),
+                            QStringLiteral("Error"), MsgButtons::OK, MsgIcon::None);
+        trigger("mnuRetrieve");
+        QVERIFY(tool.ran());
+        QVERIFY(!f->program.RetrieveDone);
+        QVERIFY(f->main->isVisible());
+        rename(QStringLiteral("Kept"));
+        f->click("cmdNewSave");
+        QVERIFY(f->readFile(QStringLiteral("QuandrivolDB.cdb")).contains("\"Kept\""));
+    }
+
+    // "Reinstall Handheld Software" moves the data folder into the HotSync user's folder: from then on the
+    // files are written there, with the session's changes; the watch runs again afterwards.
+    void reinstallMovesEveryWriter()
+    {
+        QVERIFY(start(QStringLiteral("Palm")));
+        const QString user = f->dir.path() + QStringLiteral("/hotsync user/Quandrivol/");
+        QDir().mkpath(user);
+        for (const char *name :
+             {"CondReg.exe", "ZELKcn20.dll", "HSAPI.dll", "Instaide.dll", "Quandrivol_Installer.prc"})
+            const StandInTool tool(f->program.AppPath, QLatin1String(name), "exit 0");
+        const StandInTool copy(f->program.AppPath, QStringLiteral("ZELKCopy.exe"),
+                               "printf 'UserPath: %s\r\n' \"" + user.toUtf8()
+                                   + "\" > \"$(dirname \"$0\")/ZELKcopy.log\"");
+        rename(QStringLiteral("Before move"));
+        f->click("cmdNewSave");
+        f->ui.expectMessage(
+            QStringLiteral("The Palm OS hotsync conduit is about to be setup.\r\n\r\nPlease select "
+                           "the hotsync user you would like Quandrivol Zuza to sync with.\r\n\r\nIf "
+                           "prompted, click Continue to the warning message."),
+            QStringLiteral("Quandrivol - Select Hotsync User"), MsgButtons::OK, MsgIcon::None);
+        f->ui.expectMessage(
+            QStringLiteral("Please connect and hotsync your Palm OS handheld now.\r\n\r\nAFTER the "
+                           "hotsync completes, follow the prompts on the handheld, then hotsync a "
+                           "SECOND time.\r\n\r\nAfter BOTH hotsyncs are done, click OK."),
+            QStringLiteral("Quandrivol - Hotsync Now"), MsgButtons::OK, MsgIcon::None);
+        trigger("mnuReinstall");
+        QCOMPARE(f->program.DataPath, user);
+        QCOMPARE(f->program.IniPath, user + QStringLiteral("quandrivolplus.ini"));
+        QVERIFY(f->main->hotsyncWatchOn());
+
+        rename(QStringLiteral("After move"));
+        f->click("cmdNewSave");
+        QVERIFY(f->main->close());
+        QFile moved(user + QStringLiteral("QuandrivolDB.cdb"));
+        QVERIFY(moved.open(QIODevice::ReadOnly));
+        QVERIFY(moved.readAll().contains("\"After move\""));
+        QVERIFY(!f->readFile(QStringLiteral("QuandrivolDB.cdb")).contains("\"After move\""));
     }
 };
 

@@ -117,6 +117,53 @@ private slots:
         QCOMPARE(f->main->listedNames(), QStringList({"Attic", "Barn", "barn #2", "House"}));
         QCOMPARE(f->main->editor().text("txtName"), QStringLiteral("Attic"));
     }
+
+    // An import while the editor holds a change (EDIT MODE) or a new record being typed: the list gains the
+    // records, the edit stays as it was, in edit mode, and saving it afterwards saves it.
+    void importKeepsThePendingEdit_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("changed price") << false;
+        QTest::newRow("new record being typed") << true;
+    }
+    void importKeepsThePendingEdit()
+    {
+        QFETCH(bool, adding);
+        if (adding) {
+            f->click("cmdNew");
+            f->type("txtName", "Typed");
+        } else {
+            list()->setCurrentRow(1);
+        }
+        f->type("txtPrice", "2500");
+        QVERIFY(f->main->isEditing());
+        const QString source = f->dataPath + QStringLiteral("in.csv");
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Attic\r\n");
+        file.close();
+        whenModal<frmImport>([&](frmImport *dialog) {
+            dialog->chooser()->setChosen({"Name"});
+            f->ui.answerFileDialog(source);
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cmdFileName"), Qt::LeftButton);
+            f->ui.expectMessage("Import Complete", "Import", MsgButtons::OK, MsgIcon::Information);
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cmdImport"), Qt::LeftButton);
+        });
+        f->control<QAction>("mnuImport")->trigger();
+        QCOMPARE(f->main->listedNames(), QStringList({"Attic", "Barn", "House"}));
+        QVERIFY(f->main->isEditing());
+        QCOMPARE(f->main->editor().text("txtName"), QString::fromLatin1(adding ? "Typed" : "House"));
+        QCOMPARE(f->main->editor().text("txtPrice"), QStringLiteral("2500"));
+        QCOMPARE(f->main->EditMode(), QString(adding ? "Add" : ""));
+        f->click("cmdNewSave");
+        QVERIFY(!f->main->isEditing());
+        const QList<QByteArray> lines = f->loanLines();
+        const QByteArray saved = adding ? "\"Typed\"" : "\"House\"";
+        QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [&saved](const QByteArray &line) {
+            return line.contains(saved) && line.contains("2500");
+        }));
+        QCOMPARE(lines.size(), adding ? 4 : 3);
+    }
 };
 
 QTEST_MAIN(tst_MainTransfer)
