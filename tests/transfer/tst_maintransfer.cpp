@@ -160,7 +160,8 @@ private slots:
             dialog->findChild<QCheckBox *>("chkHeader")->setChecked(true);
             f->ui.answerFileDialog(source);
             QTest::mouseClick(dialog->findChild<QPushButton *>("cmdFileName"), Qt::LeftButton);
-            f->ui.expectMessage("Import Complete", "Import", MsgButtons::OK, MsgIcon::Information);
+            f->ui.expectMessage("Import Complete\r\n\r\n2 records were imported.", "Import", MsgButtons::OK,
+                                MsgIcon::Information);
             QTest::mouseClick(dialog->findChild<QPushButton *>("cmdImport"), Qt::LeftButton);
         });
         QTest::keyClick(f->main.get(), Qt::Key_I, Qt::ControlModifier);
