@@ -35,9 +35,44 @@ LoanImport::LoanImport(LoanBook &book, const QStringList &fields, QChar DL)
     ImportBuffer.resize(m_fieldCount);
 }
 
+namespace {
+
+// The loan table in the order records are added while the import adds them, and in its own sort again
+// afterwards, however the import ends: placing each new record in sort order as it comes costs more with
+// every record the table holds, one sort at the end does not.
+class SortDeferred
+{
+public:
+    explicit SortDeferred(Recordset &table)
+        : m_table(table)
+        , m_sort(table.sort())
+    {
+        if (!m_sort.isEmpty())
+            m_table.setSort(QString());
+    }
+    ~SortDeferred()
+    {
+        try {
+            if (!m_sort.isEmpty())
+                m_table.setSort(m_sort);
+        } catch (...) {
+            // The table refuses only sorts it never had.
+        }
+    }
+    SortDeferred(const SortDeferred &) = delete;
+    SortDeferred &operator=(const SortDeferred &) = delete;
+
+private:
+    Recordset &m_table;
+    QString m_sort;
+};
+
+} // namespace
+
 LoanImport::Outcome LoanImport::run(ImportFile &file, bool headerRow, const Events &events)
 {
     Outcome outcome;
+    const SortDeferred deferred(m_book.loans());
     const auto readLine = [&]() {
         try {
             return ReadImportLine(file, m_values, m_valueCount, m_DL);

@@ -81,6 +81,14 @@ private slots:
         QCOMPARE(t.record("Office").value("Price"), QStringLiteral("5"));
         QCOMPARE(t.record("Home #6").value("Price"), QStringLiteral("6"));
         QCOMPARE(t.loans().recordCount(), 7);
+        // The table is in its own order again afterwards.
+        Recordset &table = t.loans();
+        QCOMPARE(table.sort(), QStringLiteral("Key ASC"));
+        QStringList keys;
+        for (table.moveFirst(); !table.eof(); table.moveNext())
+            keys << table.text(QStringLiteral("Key"));
+        QCOMPARE(keys,
+                 QStringList({"home", "home #2", "home #3", "home #4", "home #5", "home #6", "office"}));
     }
 
     // Values cut to their column's size, taken as text, ignored columns dropped, the later of a field chosen
