@@ -1,6 +1,6 @@
 // The delimited export of a full loan book (16,000 records, all twenty columns) and the import of a
-// 15,000-line file with all twenty columns and names repeated so that each must be numbered, through the
-// import dialog with its running count.
+// 15,000-line file with all twenty columns and names repeated so that each must be numbered, alone and
+// through the import dialog with its running count; smaller files beside it show how the time grows.
 #include "AmortSchedule.h"
 #include "AnsiCodec.h"
 #include "AtomicFile.h"
@@ -118,10 +118,11 @@ QByteArray importFile(int lines, int names)
     return platform::AnsiCodec::encode(text, &ok);
 }
 
-// The import run alone, over an empty loan book.
-void importRun15000(benchmark::State &state)
+// The import run alone, over an empty loan book: state.range(0) lines, names drawn from state.range(1).
+void importRun(benchmark::State &state)
 {
-    const QByteArray bytes = importFile(15000, int(state.range(0)));
+    const int lines = int(state.range(0));
+    const QByteArray bytes = importFile(lines, int(state.range(1)));
     for (auto _ : state) {
         state.PauseTiming();
         auto b = std::make_unique<TestBook>();
@@ -132,7 +133,7 @@ void importRun15000(benchmark::State &state)
         LoanImport::Events events;
         events.started = [&counter](int n) { counter = QLatin1Char(' ') + QString::number(n); };
         const LoanImport::Outcome outcome = import.run(file, true, events);
-        if (outcome.added != 15000)
+        if (outcome.added != lines)
             state.SkipWithError("not every line was imported");
         state.PauseTiming();
         b.reset();
@@ -172,10 +173,12 @@ public:
     QString getOpenFileName(const QString &, const QString &, const QString &) override { return path; }
 };
 
-// The whole "&Import" of the dialog, from the click to "Import Complete", with the running count shown.
-void importDialog15000(benchmark::State &state)
+// The whole "&Import" of the dialog, from the click to "Import Complete", with the running count shown
+// and the data files written: state.range(0) lines, names drawn from state.range(1).
+void importDialog(benchmark::State &state)
 {
-    const QByteArray bytes = importFile(15000, int(state.range(0)));
+    const int lines = int(state.range(0));
+    const QByteArray bytes = importFile(lines, int(state.range(1)));
     FileUserServices ui;
     NoEditor editor;
     NoSelection selection;
@@ -201,7 +204,7 @@ void importDialog15000(benchmark::State &state)
         state.ResumeTiming();
         dialog.findChild<QPushButton *>("cmdImport")->click();
         state.PauseTiming();
-        if (ui.messages != before + 1 || b->book->loans().recordCount() != 15000) {
+        if (ui.messages != before + 1 || b->book->loans().recordCount() != lines) {
             qWarning("%d messages, %d records", ui.messages - before, b->book->loans().recordCount());
             state.SkipWithError("the import did not complete");
             break;
@@ -214,8 +217,20 @@ void importDialog15000(benchmark::State &state)
 } // namespace
 
 BENCHMARK(exportAll16000)->Unit(benchmark::kMillisecond);
-BENCHMARK(importRun15000)->Arg(500)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK(importDialog15000)->Arg(500)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+// 15,000 lines with 500 and 50 names; 3,750 and 7,500 lines beside them show how the time grows.
+BENCHMARK(importRun)
+    ->Args({3750, 500})
+    ->Args({7500, 500})
+    ->Args({15000, 500})
+    ->Args({15000, 50})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(importDialog)
+    ->Args({3750, 500})
+    ->Args({7500, 500})
+    ->Args({15000, 500})
+    ->Args({15000, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 int main(int argc, char **argv)
 {

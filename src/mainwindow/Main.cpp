@@ -382,9 +382,11 @@ bool Main::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this) {
-        // The text boxes would keep Ctrl+A for themselves: the menu's "Select All Records" comes first.
+        // The text boxes would keep Ctrl+A and Ctrl+E for themselves: the menu's "Select All Records" and
+        // "Export Data..." come first.
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (QKeySequence(key->keyCombination()) == ui->mnuSelectAll->shortcut()) {
+        const QKeySequence pressed(key->keyCombination());
+        if (pressed == ui->mnuSelectAll->shortcut() || pressed == ui->mnuExport->shortcut()) {
             event->ignore();
             return true;
         }

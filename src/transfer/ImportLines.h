@@ -7,8 +7,23 @@
 
 class QIODevice;
 
-// An import file's lines: the bytes decoded from the ANSI code page; a line ends at a CR or a CR LF, while
-// a lone LF stays part of its line.
+// The character set an import file's bytes are read in.
+enum class ImportEncoding {
+    CodePage, // the ANSI code page (also any file of ASCII only)
+    Utf8, // a UTF-8 byte-order mark, or valid UTF-8 holding characters beyond ASCII
+};
+
+// The import file's bytes as text: UTF-8 (its byte-order mark dropped) when they begin with the mark or are
+// valid UTF-8 holding characters beyond ASCII, else the code page. partial: bytes is only the start of the
+// file, so a character cut at its end is no reason to doubt UTF-8.
+QString decodeImportText(const QByteArray &bytes, ImportEncoding *encoding = nullptr, bool partial = false);
+
+// Why bytes cannot be an import file (a spreadsheet's archive, NUL characters), for a message; empty for
+// text.
+QString notTextReason(const QByteArray &bytes);
+
+// An import file's lines. A line ends at an LF, a CR LF or a lone CR, so files from Windows, Linux and old
+// Macs read alike.
 class ImportFile
 {
 public:
@@ -16,19 +31,35 @@ public:
     // Reads the device to its end.
     static ImportFile read(QIODevice &device);
 
+    ImportEncoding encoding() const { return m_encoding; }
     bool atEnd() const { return m_pos >= m_text.size(); }
-    // The next line without its end; valid until the file goes. Empty at the end.
+    // The next line without its end; valid until the next read. Empty at the end.
     QStringView nextLine();
-    // The number (from 1) of the line nextLine returned last.
-    int lineNumber() const { return m_lineNumber; }
+    // The next record for delimiter DL: the next line, joined with the lines after it while a double-quoted
+    // value (splitImportLine) runs on past the line's end, as a spreadsheet writes a cell of several lines;
+    // each line end inside the value becomes CR LF. Valid until the next read. A value still open at the end
+    // of the file comes back as it is, for splitImportLine to refuse.
+    QStringView nextRecord(QChar DL);
+    // The number (from 1) of the first line of what nextLine or nextRecord returned last.
+    int lineNumber() const { return m_firstLine; }
 
 private:
+    // The line from m_pos, its end, and where the next one starts; sawQuote when it holds a double quote.
+    qsizetype lineEnd(bool *sawQuote) const;
+
     QString m_text;
+    ImportEncoding m_encoding = ImportEncoding::CodePage;
     qsizetype m_pos = 0;
-    int m_lineNumber = 0;
+    int m_lineNumber = 0; // of the last line read
+    int m_firstLine = 0; // of the last record read
+    QString m_joined; // a record of several lines
 };
 
-// The first line of the file's bytes, decoded (the sample line of the import dialog).
+// The bytes a sample line is looked for in: enough for any record, little enough to read at once.
+constexpr qsizetype SampleBytes = 4096;
+
+// The first line of bytes (the start of a file), decoded as decodeImportText does (the sample line of the
+// import dialog).
 QString firstImportLine(const QByteArray &bytes);
 
 // True for a line that is empty or only blanks (spaces; a tab is a value separator, not a blank).
@@ -42,5 +73,5 @@ bool isBlankImportLine(QStringView line);
 // never ends.
 bool splitImportLine(QStringView line, QStringList &values, int n, QChar DL, int lineNumber);
 
-// Reads the next line of file and splits it (splitImportLine).
+// Reads the next record of file and splits it (splitImportLine).
 bool ReadImportLine(ImportFile &file, QStringList &values, int n, QChar DL);

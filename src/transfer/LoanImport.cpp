@@ -35,13 +35,58 @@ LoanImport::LoanImport(LoanBook &book, const QStringList &fields, QChar DL)
     ImportBuffer.resize(m_fieldCount);
 }
 
+namespace {
+
+// The loan table in the order records are added while the import adds them, and in its own sort again
+// afterwards, however the import ends: placing each new record in sort order as it comes costs more with
+// every record the table holds, one sort at the end does not.
+class SortDeferred
+{
+public:
+    explicit SortDeferred(Recordset &table)
+        : m_table(table)
+        , m_sort(table.sort())
+    {
+        if (!m_sort.isEmpty())
+            m_table.setSort(QString());
+    }
+    ~SortDeferred()
+    {
+        try {
+            if (!m_sort.isEmpty())
+                m_table.setSort(m_sort);
+        } catch (...) {
+            // The table refuses only sorts it never had.
+        }
+    }
+    SortDeferred(const SortDeferred &) = delete;
+    SortDeferred &operator=(const SortDeferred &) = delete;
+
+private:
+    Recordset &m_table;
+    QString m_sort;
+};
+
+} // namespace
+
 LoanImport::Outcome LoanImport::run(ImportFile &file, bool headerRow, const Events &events)
 {
     Outcome outcome;
+    const SortDeferred deferred(m_book.loans());
+    const auto readLine = [&]() {
+        try {
+            return ReadImportLine(file, m_values, m_valueCount, m_DL);
+        } catch (const AppError &error) {
+            // The rest of the file cannot be told apart into lines: it stays out.
+            outcome.stoppedAtLine = file.lineNumber();
+            outcome.stopReason = error.description();
+            return false;
+        }
+    };
     if (headerRow)
-        ReadImportLine(file, m_values, m_valueCount, m_DL);
-    while (!file.atEnd()) {
-        if (!ReadImportLine(file, m_values, m_valueCount, m_DL))
+        readLine();
+    while (!outcome.stoppedAtLine && !file.atEnd()) {
+        if (!readLine())
             continue;
         if (m_book.atRecordLimit()) {
             // This line and every further one that holds something stay out.
@@ -59,12 +104,18 @@ LoanImport::Outcome LoanImport::run(ImportFile &file, bool headerRow, const Even
         // A caption chosen twice: the later value wins.
         for (const Mapping &mapping : std::as_const(m_mappings))
             ImportBuffer[mapping.row - 1] = m_values.at(mapping.value).left(mapping.size);
-        // Names repeat in a file: each name's numbering goes on where it stopped, so that a name given a
-        // thousand times does not try every earlier number again. Nothing leaves the table meanwhile.
-        int &hint = m_numbering[ImportBuffer.at(0)];
-        ImportBuffer[0] = m_book.UniqueName(ImportBuffer.at(0), &hint);
         try {
+            // As the editor refuses to save a record without a name, rather than number an empty one.
+            if (ImportBuffer.at(0).isEmpty())
+                throw AppError(RecordsetError::ValueRefused,
+                               QStringLiteral("Line %1 was not imported: The Name cannot be blank.")
+                                   .arg(file.lineNumber()));
+            // Names repeat in a file: each name's numbering goes on where it stopped, so that a name given
+            // a thousand times does not try every earlier number again. Nothing leaves the table meanwhile.
+            int &hint = m_numbering[ImportBuffer.at(0)];
+            ImportBuffer[0] = m_book.UniqueName(ImportBuffer.at(0), &hint);
             EndAdd(file.lineNumber());
+            ++m_added;
             ++outcome.added;
         } catch (...) {
             ++outcome.failed;
@@ -73,6 +124,10 @@ LoanImport::Outcome LoanImport::run(ImportFile &file, bool headerRow, const Even
         }
         if (events.afterRecord)
             events.afterRecord();
+        if (events.cancelled && events.cancelled()) {
+            outcome.cancelled = true;
+            break;
+        }
     }
     return outcome;
 }

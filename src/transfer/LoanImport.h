@@ -31,6 +31,8 @@ public:
         std::function<void(int lineNumber, const AppError &error)> failed;
         // After each record, added or not.
         std::function<void()> afterRecord;
+        // Asked after each record: true stops the import there (the person cancelled it).
+        std::function<bool()> cancelled;
     };
 
     struct Outcome
@@ -39,14 +41,19 @@ public:
         int failed = 0; // lines whose record could not be added
         bool stoppedAtLimit = false; // the loan table reached the record limit
         int linesLeft = 0; // lines not read because of the limit (not counting blank ones)
+        bool cancelled = false; // the person stopped the import
+        int stoppedAtLine = 0; // the line whose double-quoted value never ends (the import stopped there)
+        QString stopReason; // what is wrong with that line
     };
 
     // fields: the chosen captions in file order; DL: ',' or a tab.
     LoanImport(LoanBook &book, const QStringList &fields, QChar DL);
 
     // Reads file to its end (after skipping one line when headerRow). Records are committed one by one,
-    // so those added before a failure stay. A line that cannot be split throws AppError naming the line;
-    // a new record is not started while the loan book is at its record limit.
+    // so those added before a failure stay. A line that cannot be split (a double-quoted value that never
+    // ends) stops the import there (Outcome::stoppedAtLine); a line without a name is not added, as the
+    // editor saves no record without one; a new record is not started while the loan book is at its
+    // record limit.
     Outcome run(ImportFile &file, bool headerRow, const Events &events = {});
 
     // Starts a pending record: counts it and empties its values.
@@ -56,6 +63,8 @@ public:
     void EndAdd(int lineNumber);
 
     int counter() const { return m_counter; }
+    // Records added so far, also after run() has thrown.
+    int added() const { return m_added; }
     // The pending record's values by field-table row (entry j - 1 for row j).
     QStringList ImportBuffer;
 
@@ -77,6 +86,7 @@ private:
     int m_statusColumn;
     int m_keyColumn;
     int m_counter = 0;
+    int m_added = 0;
     QString m_recordId;
     QString m_status;
     QString m_key;

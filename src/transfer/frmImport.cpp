@@ -35,16 +35,49 @@ bool isImportable(const QString &path)
     return !path.isEmpty() && pathExists(path) && !QFileInfo(toLocalPath(path)).isDir();
 }
 
-// The first line of the file, read only as far as its end.
+// The first line of the file, from its first few KB only: a file of any size shows at once, and the
+// label stays one line.
 QString sampleLine(const QString &path)
 {
     QFile file(toLocalPath(path));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    QByteArray start;
-    while (!file.atEnd() && !start.contains('\r'))
-        start += file.read(64 * 1024);
-    return firstImportLine(start);
+    return firstImportLine(file.read(SampleBytes));
+}
+
+QString recordsImported(int added)
+{
+    if (added == 0)
+        return QStringLiteral("No records were imported.");
+    if (added == 1)
+        return QStringLiteral("1 record was imported.");
+    return QStringLiteral("%1 records were imported.").arg(added);
+}
+
+// The lines whose record could not be added, where to find them; empty when there were none.
+QString linesRefused(int failed, const QString &dataPath)
+{
+    if (failed == 0)
+        return QString();
+    if (failed == 1)
+        return QStringLiteral("1 line of the file could not be imported.  It is listed in the error log "
+                              "%1errorlog.txt.")
+            .arg(dataPath);
+    return QStringLiteral("%1 lines of the file could not be imported.  Each of them is listed in the error "
+                          "log %2errorlog.txt.")
+        .arg(failed)
+        .arg(dataPath);
+}
+
+// Paragraphs of a message, the empty ones left out.
+QString paragraphs(const QStringList &parts)
+{
+    QStringList kept;
+    for (const QString &part : parts) {
+        if (!part.isEmpty())
+            kept << part;
+    }
+    return kept.join(CrLf + CrLf);
 }
 
 } // namespace
@@ -131,6 +164,16 @@ void frmImport::cmdFileName_Click()
     }
 }
 
+void frmImport::reject()
+{
+    if (m_importing) {
+        // The import stops after its current record and then closes the dialog itself.
+        m_cancelRequested = true;
+        return;
+    }
+    QDialog::reject();
+}
+
 void frmImport::cmdImport_Click()
 {
     UserServices &services = *m_context.program.ui;
@@ -156,7 +199,23 @@ void frmImport::cmdImport_Click()
     ui->cmdImport->hide();
     ui->cmdFileName->hide();
     try {
-        importFile(path, fields);
+        QFile device(toLocalPath(path));
+        if (!device.open(QIODevice::ReadOnly))
+            throw AppError(ErrorNumber::FileNotFound, device.errorString());
+        const QByteArray bytes = device.readAll();
+        device.close();
+        // A spreadsheet's own file or any other binary one, chosen by mistake, would make junk records.
+        const QString notText = notTextReason(bytes);
+        if (!notText.isEmpty()) {
+            services.messageBox(QStringLiteral("A valid file has not been selected") + CrLf + CrLf + path
+                                    + QStringLiteral(" is not a text file: ") + notText
+                                    + QStringLiteral(".  Nothing was imported."),
+                                QStringLiteral("Bad File Selection"), MsgButtons::OK, MsgIcon::Exclamation);
+            ui->cmdImport->show();
+            ui->cmdFileName->show();
+            return;
+        }
+        importFile(path, bytes, fields);
     } catch (...) {
         ShowError(m_context.program, QStringLiteral("importing data"), AppError::current());
         reject();
@@ -165,7 +224,13 @@ void frmImport::cmdImport_Click()
     accept();
 }
 
-void frmImport::importFile(const QString &path, const QStringList &fields)
+bool frmImport::commit(int added, QString *error)
+{
+    // What the import added is on disk before anything tells the person it was imported.
+    return added == 0 || m_context.book.SaveDBs(error);
+}
+
+void frmImport::importFile(const QString &path, const QByteArray &bytes, const QStringList &fields)
 {
     ProgramValues &program = m_context.program;
     UserServices &services = *program.ui;
@@ -177,29 +242,25 @@ void frmImport::importFile(const QString &path, const QStringList &fields)
     WriteIni(program, kMain, QStringLiteral("ImportHeaderRow"),
              ui->chkHeader->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), program.IniPath);
 
-    QFile device(toLocalPath(path));
-    if (!device.open(QIODevice::ReadOnly))
-        throw AppError(ErrorNumber::FileNotFound, device.errorString());
-    ImportFile file = ImportFile::read(device);
-    device.close();
-
+    ImportFile file(bytes);
     LoanImport import(m_context.book, fields, ui->optDL1->isChecked() ? QLatin1Char('\t') : QLatin1Char(','));
     LoanImport::Events events;
-    // The count is current after every record but painted, with the pending events run, a few times a
-    // second: painting after every line would cost more than the import.
+    // The count is current after every record but painted, with the pending events run (Cancel among
+    // them), after the first record and then a few times a second: painting after every line would cost
+    // more than the import.
     QElapsedTimer sincePaint;
-    sincePaint.start();
     events.started
         = [this](int counter) { ui->lblNum->setText(QLatin1Char(' ') + QString::number(counter)); };
     events.afterRecord = [this, &sincePaint] {
-        if (sincePaint.elapsed() >= 100) {
+        if (!sincePaint.isValid() || sincePaint.elapsed() >= 100) {
             ui->lblNum->repaint();
             QCoreApplication::processEvents();
-            sincePaint.restart();
+            sincePaint.start();
         }
     };
+    events.cancelled = [this] { return m_cancelRequested; };
     // The first line that cannot be added is reported as it happens; the others go to the error log only,
-    // and one message at the end counts them.
+    // and the closing message counts them.
     int failures = 0;
     events.failed = [&program, &failures](int, const AppError &error) {
         const QString context = QStringLiteral("adding during import");
@@ -210,25 +271,65 @@ void frmImport::importFile(const QString &path, const QStringList &fields)
                           QStringLiteral("An error occurred while ") + context + QLatin1Char('.') + CrLf
                               + CrLf + errorCodeLine(error));
     };
-    const LoanImport::Outcome outcome = import.run(file, ui->chkHeader->isChecked(), events);
+    m_importing = true;
+    m_cancelRequested = false;
+    LoanImport::Outcome outcome;
+    QString saveError;
+    try {
+        outcome = import.run(file, ui->chkHeader->isChecked(), events);
+    } catch (...) {
+        // The records added before the failure stay, and so go to the files too; the failure itself is
+        // reported by the caller.
+        m_importing = false;
+        if (!commit(import.added(), &saveError))
+            services.messageBox(
+                paragraphs({QStringLiteral("The data files could not be saved."), saveError,
+                            QStringLiteral("The records imported before the error are in the list but not "
+                                           "in the data files.  Use Save All to try again.")}),
+                QStringLiteral("Import"), MsgButtons::OK, MsgIcon::Exclamation);
+        throw;
+    }
+    m_importing = false;
     ui->lblNum->repaint();
 
-    if (outcome.stoppedAtLimit)
-        services.messageBox(QStringLiteral("You may not have more than ")
-                                + QString::number(LoanBook::MaxRecords)
-                                + QStringLiteral(" records.  This is a synchronization limit.") + CrLf + CrLf
-                                + QStringLiteral("The import stopped there: %1 line(s) of the file were not "
-                                                 "imported.")
-                                      .arg(outcome.linesLeft),
-                            QStringLiteral("Database Limit"), MsgButtons::OK, MsgIcon::None);
-    if (outcome.failed > 1)
+    const QString refused = linesRefused(outcome.failed, program.DataPath);
+    if (!commit(outcome.added, &saveError)) {
+        // No success is claimed for what is not on disk.
         services.messageBox(
-            QStringLiteral("%1 lines of the file could not be imported.  Each of them is listed in "
-                           "the error log %2errorlog.txt.")
-                .arg(outcome.failed)
-                .arg(program.DataPath),
+            paragraphs({QStringLiteral("The data files could not be saved."), saveError,
+                        recordsImported(outcome.added)
+                            + QStringLiteral("  The records are in the list but not in the data files.  Use "
+                                             "Save All to try again."),
+                        refused}),
             QStringLiteral("Import"), MsgButtons::OK, MsgIcon::Exclamation);
-    if (!outcome.stoppedAtLimit)
-        services.messageBox(QStringLiteral("Import Complete"), QStringLiteral("Import"), MsgButtons::OK,
-                            MsgIcon::Information);
+    } else if (outcome.stoppedAtLine) {
+        services.messageBox(paragraphs({outcome.stopReason + QLatin1Char('.'),
+                                        QStringLiteral("The import stopped there: the lines before line %1 "
+                                                       "were imported, line %1 and the lines after it were "
+                                                       "not.")
+                                                .arg(outcome.stoppedAtLine)
+                                            + CrLf + recordsImported(outcome.added),
+                                        refused}),
+                            QStringLiteral("Import"), MsgButtons::OK, MsgIcon::Exclamation);
+    } else if (outcome.stoppedAtLimit) {
+        services.messageBox(
+            paragraphs({QStringLiteral("You may not have more than ") + QString::number(LoanBook::MaxRecords)
+                            + QStringLiteral(" records.  This is a synchronization limit."),
+                        QStringLiteral("The import stopped there: %1 line(s) of the file were not imported.")
+                                .arg(outcome.linesLeft)
+                            + CrLf + recordsImported(outcome.added),
+                        refused}),
+            QStringLiteral("Database Limit"), MsgButtons::OK, MsgIcon::None);
+    } else if (outcome.cancelled) {
+        services.messageBox(paragraphs({QStringLiteral("Import Cancelled"),
+                                        recordsImported(outcome.added)
+                                            + QStringLiteral("  The rest of the file was not imported."),
+                                        refused}),
+                            QStringLiteral("Import"), MsgButtons::OK, MsgIcon::Information);
+    } else {
+        services.messageBox(
+            paragraphs({QStringLiteral("Import Complete"), recordsImported(outcome.added), refused}),
+            QStringLiteral("Import"), MsgButtons::OK,
+            outcome.failed == 0 ? MsgIcon::Information : MsgIcon::Exclamation);
+    }
 }

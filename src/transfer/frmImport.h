@@ -25,12 +25,20 @@ public:
 
     void cmdFileName_Click();
     void cmdImport_Click();
+    // Cancel, Escape or closing the window: while an import runs it stops there instead (what was imported
+    // stays); otherwise the dialog closes.
+    void reject() override;
 
 private:
     void Form_Load();
-    void importFile(const QString &path, const QStringList &fields);
+    void importFile(const QString &path, const QByteArray &bytes, const QStringList &fields);
+    // Writes both data files once the import has added records: true when written (or nothing to write);
+    // otherwise the reason, for the closing message.
+    bool commit(int added, QString *error);
 
     std::unique_ptr<Ui::frmImport> ui;
     FeatureContext &m_context;
     FieldChooser *m_chooser;
+    bool m_importing = false;
+    bool m_cancelRequested = false;
 };

@@ -1,5 +1,6 @@
 // The import into the loan book: the records it adds, the lines it skips, the lines it cannot add, the
-// record limit, and the round trip of every value the store can hold through export and import.
+// record limit, cancelling, a spreadsheet's file, and the round trip of every value the store can hold
+// through export and import.
 #include "AnsiCodec.h"
 #include "AppError.h"
 #include "ExportLines.h"
@@ -7,6 +8,7 @@
 #include "LoanImport.h"
 #include "TestBook.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -70,7 +72,7 @@ private slots:
         TestBook t;
         t.add({{"Name", "Home"}});
         t.add({{"Name", "Home #3"}});
-        const Run run = import(*t.book, "Home,1\r\nhome,2\r\nHome,3\nx\r\nHome,4\r\nOffice,5\r\nHome,6",
+        const Run run = import(*t.book, "Home,1\r\nhome,2\r\nHome,\"3\nx\"\r\nHome,4\r\nOffice,5\r\nHome,6",
                                {"Name", "Sales Price"});
         QCOMPARE(run.outcome.failed, 1);
         QCOMPARE(t.record("Home #2").value("Price"), QStringLiteral("1"));
@@ -79,6 +81,14 @@ private slots:
         QCOMPARE(t.record("Office").value("Price"), QStringLiteral("5"));
         QCOMPARE(t.record("Home #6").value("Price"), QStringLiteral("6"));
         QCOMPARE(t.loans().recordCount(), 7);
+        // The table is in its own order again afterwards.
+        Recordset &table = t.loans();
+        QCOMPARE(table.sort(), QStringLiteral("Key ASC"));
+        QStringList keys;
+        for (table.moveFirst(); !table.eof(); table.moveNext())
+            keys << table.text(QStringLiteral("Key"));
+        QCOMPARE(keys,
+                 QStringList({"home", "home #2", "home #3", "home #4", "home #5", "home #6", "office"}));
     }
 
     // Values cut to their column's size, taken as text, ignored columns dropped, the later of a field chosen
@@ -128,7 +138,7 @@ private slots:
     void refusedValues()
     {
         TestBook t;
-        const QByteArray bytes = "a,1\r\nb\nc,2\r\n\"d\"\",\"\",x\",3\r\ne,4\r\n";
+        const QByteArray bytes = "a,1\r\n\"b\nc\",2\r\n\"d\"\",\"\",x\",3\r\ne,4\r\n";
         const Run run = import(*t.book, bytes, {"Name", "Sales Price"});
         QCOMPARE(run.outcome.added, 2);
         QCOMPARE(run.outcome.failed, 2);
@@ -136,27 +146,105 @@ private slots:
         QCOMPARE(run.failures.size(), 2);
         QVERIFY2(run.failures.at(0).startsWith("2: Line 2 was not imported: The Name "),
                  qPrintable(run.failures.at(0)));
-        QVERIFY2(run.failures.at(1).startsWith("3: Line 3 was not imported: The Name "),
+        QVERIFY2(run.failures.at(1).startsWith("4: Line 4 was not imported: The Name "),
                  qPrintable(run.failures.at(1)));
         QCOMPARE(t.loans().recordCount(), 2);
         QVERIFY(!t.record("a").isEmpty());
         QVERIFY(!t.record("e").isEmpty());
     }
 
-    // A line that cannot be split stops the import; what came before stays.
+    // A line of only delimiters has no name: refused as the editor refuses a blank name, not numbered.
+    void blankName()
+    {
+        TestBook t;
+        const Run run = import(*t.book, "a,1\r\n,,\r\n,5\r\nb,2\r\n", {"Name", "Sales Price"});
+        QCOMPARE(run.outcome.added, 2);
+        QCOMPARE(run.outcome.failed, 2);
+        QCOMPARE(run.failures,
+                 QStringList({"2: Line 2 was not imported: The Name cannot be blank.",
+                              "3: Line 3 was not imported: The Name cannot be blank."}));
+        QCOMPARE(t.loans().recordCount(), 2);
+        QVERIFY(t.record(" #2").isEmpty());
+    }
+
+    // A line that cannot be split stops the import there, naming it; what came before stays.
     void unclosedQuoteStops()
     {
         TestBook t;
-        ImportFile file("a,1\r\n\"b,2\r\nc,3\r\n");
-        LoanImport loanImport(*t.book, {"Name", "Sales Price"}, QLatin1Char(','));
-        try {
-            loanImport.run(file, false);
-            QFAIL("no failure");
-        } catch (const AppError &error) {
-            QVERIFY2(error.description().startsWith("Line 2:"), qPrintable(error.description()));
-        }
+        const Run run = import(*t.book, "a,1\r\n\"b,2\r\nc,3\r\n", {"Name", "Sales Price"});
+        QCOMPARE(run.outcome.stoppedAtLine, 2);
+        QVERIFY2(run.outcome.stopReason.startsWith("Line 2:"), qPrintable(run.outcome.stopReason));
+        QCOMPARE(run.outcome.added, 1);
         QCOMPARE(t.loans().recordCount(), 1);
         QVERIFY(!t.record("a").isEmpty());
+    }
+
+    // Cancelled: the import stops after the record it is at; the records added stay.
+    void cancelled()
+    {
+        TestBook t;
+        ImportFile file("a\r\nb\r\nc\r\nd\r\n");
+        LoanImport loanImport(*t.book, {"Name"}, QLatin1Char(','));
+        int records = 0;
+        LoanImport::Events events;
+        events.afterRecord = [&records] { ++records; };
+        events.cancelled = [&records] { return records == 2; };
+        const LoanImport::Outcome outcome = loanImport.run(file, false, events);
+        QVERIFY(outcome.cancelled);
+        QCOMPARE(outcome.added, 2);
+        QCOMPARE(t.loans().recordCount(), 2);
+        QVERIFY(!t.record("b").isEmpty());
+        QVERIFY(t.record("c").isEmpty());
+    }
+
+    // A file as a spreadsheet writes it on Linux (LibreOffice Calc, Text CSV, UTF-8, the defaults: LF after
+    // every line, only cells holding a comma, a double quote or a line break quoted, double quotes doubled,
+    // no trailing comma), after a round trip of an export through the spreadsheet: every field comes back,
+    // the note's line breaks as CR LF.
+    void spreadsheetFile()
+    {
+        QFile fixture(qEnvironmentVariable("QZ_FIXTURES") + QStringLiteral("/transfer/calc-linux.csv"));
+        QVERIFY2(fixture.open(QIODevice::ReadOnly), qPrintable(fixture.fileName()));
+        const QByteArray bytes = fixture.readAll();
+        QVERIFY(!bytes.contains('\r'));
+        TestBook t;
+        const QStringList fields = allFields(t.book->fieldDefs());
+        const Run run = import(*t.book, bytes, fields, true);
+        QCOMPARE(run.failures, QStringList());
+        QCOMPARE(run.outcome.added, 3);
+        const QString cafe = QString::fromUtf8("Caf\xc3\xa9 \xc3\x89lan \xe2\x82\xac");
+        const QHash<QString, QString> first = t.record(cafe);
+        const QStringList expected = {
+            cafe,
+            "250,000.00",
+            "10.00",
+            "(%)",
+            "225,000.00",
+            "6.5%",
+            "30.00",
+            "(years)",
+            "1,422.15",
+            "(monthly)",
+            "",
+            "01/15/2027",
+            "3,500.00",
+            "($)",
+            "2,400.00",
+            "900.00",
+            QString::fromUtf8("First line, with a comma\r\nsecond \"quoted\" line\r\n\r\nafter a blank line "
+                              "\xe2\x80\x93 \xc2\xbd"),
+            "1.00",
+            "(US)",
+            "0.50"};
+        const FieldDefs &defs = t.book->fieldDefs();
+        for (int row = 1; row <= defs.count(); ++row)
+            QCOMPARE(first.value(defs.name(row)), expected.at(row - 1));
+        QCOMPARE(t.record(QString::fromUtf8("Stra\xc3\x9f"
+                                            "e 5"))
+                     .value("Note"),
+                 QString());
+        QCOMPARE(t.record(QStringLiteral("Barn \"B\"")).value("Price"), QStringLiteral("99.00"));
+        QCOMPARE(t.record(QStringLiteral("Barn \"B\"")).value("Note"), QStringLiteral("one line"));
     }
 
     // The record limit: no record is started once the table shows more than the limit; the lines left are

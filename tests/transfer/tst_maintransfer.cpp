@@ -1,5 +1,5 @@
-// The two menu commands through the main window: Ctrl+E exports and shows the record that was current
-// again; Ctrl+I imports and lists the new records.
+// The two menu commands through the main window: Ctrl+E exports from any field and shows the record that
+// was current again; Ctrl+I imports and lists the new records.
 #include "../mainwindow/MainFixture.h"
 #include "FieldChooser.h"
 #include "WhenModal.h"
@@ -9,11 +9,33 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 
 using namespace platform;
+
+namespace {
+
+// A text box as a Linux desktop's key bindings make it: Ctrl+E is its own "end of line", claimed before any
+// shortcut. The offscreen platform binds keys as Windows does, without it.
+class ClaimsCtrlE : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride
+            || static_cast<QKeyEvent *>(event)->keyCombination()
+                != QKeyCombination(Qt::ControlModifier, Qt::Key_E))
+            return false;
+        event->accept();
+        return true;
+    }
+};
+
+} // namespace
 
 class tst_MainTransfer : public QObject
 {
@@ -45,6 +67,34 @@ private slots:
         QCOMPARE(f->control<QAction>("mnuImport")->shortcut(), QKeySequence("Ctrl+I"));
         QCOMPARE(f->control<QAction>("mnuExport")->text(), QStringLiteral("&Export Data..."));
         QCOMPARE(f->control<QAction>("mnuImport")->text(), QStringLiteral("&Import Data..."));
+    }
+
+    // Ctrl+E opens the export from every field, as Ctrl+A reaches "Select All Records", even where the field
+    // would keep it for itself.
+    void ctrlEFromEveryField_data()
+    {
+        QTest::addColumn<QString>("field");
+        for (const char *field : {"txtName", "txtPrice", "txtAPR", "txtNote", "cboDown", "dtDate0", "lstAll"})
+            QTest::newRow(field) << QString::fromLatin1(field);
+    }
+    void ctrlEFromEveryField()
+    {
+        QFETCH(QString, field);
+        f->main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->main.get()));
+        QWidget *control = f->control(qPrintable(field));
+        control->setFocus();
+        QWidget *focused = QApplication::focusWidget();
+        QCOMPARE(focused->window(), f->main.get());
+        ClaimsCtrlE claims(focused);
+        focused->installEventFilter(&claims);
+        bool opened = false;
+        whenModal<frmExport>([&opened](frmExport *dialog) {
+            opened = true;
+            dialog->reject();
+        });
+        QTest::keyClick(focused, Qt::Key_E, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(opened, 6000);
     }
 
     // Both records selected, House current: the export walks the table, and afterwards House is shown
@@ -110,7 +160,8 @@ private slots:
             dialog->findChild<QCheckBox *>("chkHeader")->setChecked(true);
             f->ui.answerFileDialog(source);
             QTest::mouseClick(dialog->findChild<QPushButton *>("cmdFileName"), Qt::LeftButton);
-            f->ui.expectMessage("Import Complete", "Import", MsgButtons::OK, MsgIcon::Information);
+            f->ui.expectMessage("Import Complete\r\n\r\n2 records were imported.", "Import", MsgButtons::OK,
+                                MsgIcon::Information);
             QTest::mouseClick(dialog->findChild<QPushButton *>("cmdImport"), Qt::LeftButton);
         });
         QTest::keyClick(f->main.get(), Qt::Key_I, Qt::ControlModifier);

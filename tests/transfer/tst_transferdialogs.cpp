@@ -4,11 +4,12 @@
 #include "AmortSchedule.h"
 #include "FeatureContext.h"
 #include "FieldChooser.h"
+#include "ImportLines.h"
 #include "LoanImport.h"
 #include "ScriptedUserServices.h"
 #include "Settings.h"
-#include "TransferCommands.h"
 #include "TestBook.h"
+#include "TransferCommands.h"
 #include "WhenModal.h"
 #include "frmExport.h"
 #include "frmImport.h"
@@ -17,9 +18,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
+#include <QScreen>
 #include <QTimer>
 
 #include <functional>
@@ -302,12 +306,14 @@ private slots:
         QCOMPARE(m_selection.refreshed, 1);
     }
 
-    // An import with failing lines: the first is reported as it happens, the others are logged, one message
-    // counts them, then "Import Complete"; the counter shows " 4"; the settings hold the choices.
+    // An import with failing lines (a line break in a field other than the note, a character the code page
+    // cannot hold, no name): the first is reported as it happens, the others are logged, and the closing
+    // message counts what was imported and what was not; the counter shows " 6"; the settings hold the
+    // choices.
     void importWithFailures()
     {
         const QString source = path("in.txt");
-        writeAll(source, "a\tx\n1\r\nb\t2\r\nc\ty\n3\r\n\r\nd\tz\n4\r\n");
+        writeAll(source, "a\t\"x\n1\"\r\nb\t2\r\nc\t\"y\n3\"\r\n\r\nd\xce\xa9\tz\n\t\t\ne\t5\n");
         WriteIni(m_t->program, "Main", "ImportFile", source, m_t->program.IniPath);
         WriteIni(m_t->program, "Main", "ImportFields", "Name~~Sales Price~~", m_t->program.IniPath);
         QString counter;
@@ -321,26 +327,217 @@ private slots:
                              "contains a line break.)"),
                 "Error", MsgButtons::OK, MsgIcon::None);
             m_ui.expectMessage(
-                QStringLiteral("3 lines of the file could not be imported.  Each of them is listed in "
-                               "the error log %1errorlog.txt.")
+                QStringLiteral("Import Complete\r\n\r\n2 records were imported.\r\n\r\n4 lines of the file "
+                               "could not be imported.  Each of them is listed in the error log "
+                               "%1errorlog.txt.")
                     .arg(m_t->program.DataPath),
                 "Import", MsgButtons::OK, MsgIcon::Exclamation);
-            m_ui.expectMessage("Import Complete", "Import", MsgButtons::OK, MsgIcon::Information);
             QLabel *count = child<QLabel>(dialog, "lblNum");
             connect(dialog, &QDialog::finished, [&counter, count] { counter = count->text(); });
             click(dialog, "cmdImport");
         });
         mnuImport_Click(*m_context);
-        QCOMPARE(counter, QStringLiteral(" 4"));
-        QCOMPARE(m_t->loans().recordCount(), 3);
+        QCOMPARE(counter, QStringLiteral(" 6"));
+        QCOMPARE(m_t->loans().recordCount(), 4);
         QCOMPARE(m_t->record("b").value("Price"), QStringLiteral("2"));
+        QCOMPARE(m_t->record("e").value("Price"), QStringLiteral("5"));
         const QByteArray log = readAll(path("errorlog.txt"));
-        QCOMPARE(log.count("An error occurred while adding during import."), 3);
-        QVERIFY(log.contains("Line 3 was not imported"));
-        QVERIFY(log.contains("Line 5 was not imported"));
+        QCOMPARE(log.count("An error occurred while adding during import."), 4);
+        QVERIFY(log.contains("Line 4 was not imported: The Sales Price"));
+        QVERIFY(log.contains("Line 7 was not imported: The Name"));
+        QVERIFY(log.contains("Line 8 was not imported: The Name cannot be blank."));
         QCOMPARE(ini("ImportFields"), QStringLiteral("Name~~Sales Price~~"));
         QCOMPARE(ini("ImportHeaderRow"), QStringLiteral("0"));
         QCOMPARE(m_selection.refreshed, 1);
+    }
+
+    // The imported records are in the data file before the closing message (a kill while it is open loses
+    // nothing); an import of nothing says so.
+    void importWritesTheFilesFirst_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("names");
+        QByteArray fifteen = "Name,Sales Price\n";
+        QStringList names;
+        for (int i = 1; i <= 15; ++i) {
+            fifteen += "Imported " + QByteArray::number(i) + "," + QByteArray::number(i * 10) + "\n";
+            names << QStringLiteral("Imported %1").arg(i);
+        }
+        QTest::newRow("fifteen, LF") << fifteen << "Import Complete\r\n\r\n15 records were imported."
+                                     << names;
+        QTest::newRow("header only") << QByteArray("Name,Sales Price\n")
+                                     << "Import Complete\r\n\r\nNo records were imported." << QStringList();
+    }
+    void importWritesTheFilesFirst()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QFETCH(QStringList, names);
+        const QString source = path("in.csv");
+        writeAll(source, bytes);
+        QByteArray onDisk;
+        m_ui.onShow = [&](const ScriptedUserServices::Message &shown) {
+            if (shown.text.startsWith(QLatin1String("Import Complete")))
+                onDisk = readAll(m_t->book->loanFile());
+        };
+        whenModal<frmImport>([&](frmImport *dialog) {
+            dialog->chooser()->setChosen({"Name", "Sales Price"});
+            child<QCheckBox>(dialog, "chkHeader")->setChecked(true);
+            m_ui.answerFileDialog(source);
+            click(dialog, "cmdFileName");
+            m_ui.expectMessage(message, "Import", MsgButtons::OK, MsgIcon::Information);
+            click(dialog, "cmdImport");
+        });
+        mnuImport_Click(*m_context);
+        m_ui.onShow = nullptr;
+        for (int i = 0; i < names.size(); ++i) {
+            const QByteArray record
+                = '"' + names.at(i).toLatin1() + "\",\"" + QByteArray::number((i + 1) * 10) + '"';
+            QVERIFY2(onDisk.contains(record), record.constData());
+        }
+        QCOMPARE(m_t->loans().recordCount(), 2 + names.size());
+    }
+
+    // A data file that cannot be written: said so, with the reason, and no "Import Complete"; the records
+    // stay in the list.
+    void importCannotWriteTheFiles()
+    {
+        const QString source = path("in.csv");
+        writeAll(source, "a,1\nb,2\n");
+        // A folder where the loan file goes: no one, root included, can write the file there.
+        QVERIFY(QFile::remove(m_t->book->loanFile()));
+        QVERIFY(QDir().mkdir(m_t->book->loanFile()));
+        QString reason;
+        QVERIFY(!m_t->book->SaveDBs(&reason));
+        QVERIFY(!reason.isEmpty());
+        whenModal<frmImport>([&](frmImport *dialog) {
+            dialog->chooser()->setChosen({"Name", "Sales Price"});
+            m_ui.answerFileDialog(source);
+            click(dialog, "cmdFileName");
+            m_ui.expectMessage(QStringLiteral("The data files could not be saved.\r\n\r\n") + reason
+                                   + QStringLiteral("\r\n\r\n2 records were imported.  The records are in "
+                                                    "the list but not in the data files.  Use Save All to "
+                                                    "try again."),
+                               "Import", MsgButtons::OK, MsgIcon::Exclamation);
+            click(dialog, "cmdImport");
+        });
+        mnuImport_Click(*m_context);
+        QCOMPARE(m_t->loans().recordCount(), 4);
+        QCOMPARE(m_selection.refreshed, 1);
+    }
+
+    // Cancel while the import runs stops it: the records already added stay, and are on disk; the message
+    // says how many.
+    void importCancelled()
+    {
+        const QString source = path("in.csv");
+        writeAll(source, "a,1\nb,2\nc,3\n");
+        whenModal<frmImport>([&](frmImport *dialog) {
+            dialog->chooser()->setChosen({"Name", "Sales Price"});
+            m_ui.answerFileDialog(source);
+            click(dialog, "cmdFileName");
+            // Pressed as soon as the import lets window events run, after its first record.
+            QTimer::singleShot(0, dialog, [dialog] { click(dialog, "cmdCancel"); });
+            m_ui.expectMessage("Import Cancelled\r\n\r\n1 record was imported.  The rest of the file was not "
+                               "imported.",
+                               "Import", MsgButtons::OK, MsgIcon::Information);
+            click(dialog, "cmdImport");
+        });
+        mnuImport_Click(*m_context);
+        QCOMPARE(m_t->loans().recordCount(), 3);
+        QVERIFY(!m_t->record("a").isEmpty());
+        QVERIFY(m_t->record("b").isEmpty());
+        QVERIFY(readAll(m_t->book->loanFile()).contains("\"a\",\"1\""));
+    }
+
+    // A file that is not text is refused before anything is imported; the dialog stays open for another.
+    void importRefusesWhatIsNoText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("spreadsheet (.ods)") << QByteArray("PK\x03\x04\x14\x00\x00\x08\x00\x00mimetype", 18);
+        QByteArray random(300 * 1024, Qt::Uninitialized);
+        QRandomGenerator generator(22);
+        generator.fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+        QTest::newRow("random bytes") << random;
+    }
+    void importRefusesWhatIsNoText()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString source = path("sheet.ods");
+        writeAll(source, bytes);
+        whenModal<frmImport>([&](frmImport *dialog) {
+            dialog->chooser()->setChosen({"Name", "Sales Price"});
+            m_ui.answerFileDialog(source);
+            click(dialog, "cmdFileName");
+            m_ui.expectMessage(QStringLiteral("A valid file has not been selected\r\n\r\n") + source
+                                   + QStringLiteral(" is not a text file: ") + notTextReason(bytes)
+                                   + QStringLiteral(".  Nothing was imported."),
+                               "Bad File Selection", MsgButtons::OK, MsgIcon::Exclamation);
+            click(dialog, "cmdImport");
+            QVERIFY(dialog->isVisible());
+            QVERIFY(child<QPushButton>(dialog, "cmdImport")->isVisible());
+            QVERIFY(child<QPushButton>(dialog, "cmdFileName")->isVisible());
+            click(dialog, "cmdCancel");
+        });
+        mnuImport_Click(*m_context);
+        QCOMPARE(m_t->loans().recordCount(), 2);
+    }
+
+    // The sample is the first line only, from the first few KB of the file, and the window stays within
+    // the screen whatever the file.
+    void sampleLine_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("sample");
+        QByteArray lines = "Name,Sales Price\n";
+        while (lines.size() < 1500 * 1024)
+            lines += "Some loan scenario,250000.00\n";
+        QTest::newRow("1.5 MB of LF lines") << lines << "Name,Sales Price";
+        const QByteArray oneLine(1500 * 1024, 'x');
+        QTest::newRow("1.5 MB in one line") << oneLine << QString(SampleBytes, QLatin1Char('x'));
+        QTest::newRow("UTF-8 with its mark, CR LF") << QByteArray("\xef\xbb\xbf"
+                                                                  "Caf\xc3\xa9,1\r\nx\r\n")
+                                                    << QString::fromUtf8("Caf\xc3\xa9,1");
+    }
+    void sampleLine()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, sample);
+        const QString source = path("in.csv");
+        writeAll(source, bytes);
+        whenModal<frmImport>([&](frmImport *dialog) {
+            const QSize before = dialog->size();
+            m_ui.answerFileDialog(source);
+            click(dialog, "cmdFileName");
+            QCOMPARE(child<QLabel>(dialog, "lblSample")->text(), sample);
+            dialog->layout()->activate();
+            const QRect screen = dialog->screen()->availableGeometry();
+            QVERIFY2(dialog->height() <= screen.height() && dialog->width() <= screen.width(),
+                     qPrintable(QStringLiteral("%1 x %2").arg(dialog->width()).arg(dialog->height())));
+            QVERIFY(dialog->minimumSizeHint().height() <= screen.height());
+            QCOMPARE(dialog->height(), before.height());
+            click(dialog, "cmdCancel");
+        });
+        mnuImport_Click(*m_context);
+    }
+
+    // Export keeps what the handheld side reads: the code page and CR LF, a note's line breaks removed.
+    void exportKeepsCodePageAndCrLf()
+    {
+        m_t->add({{"Name", QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac")}, {"Note", "a\r\nb"}});
+        m_selection.keys = {QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac")};
+        const QString target = path("out.csv");
+        whenModal<frmExport>([&](frmExport *dialog) {
+            dialog->chooser()->setChosen({"Name", "Note"});
+            child<QRadioButton>(dialog, "optRecords1")->click();
+            m_ui.answerFileDialog(target);
+            click(dialog, "cmdGetDir");
+            m_ui.expectMessage("Export Complete", "Export", MsgButtons::OK, MsgIcon::Information);
+            click(dialog, "cmdExport");
+        });
+        mnuExport_Click(*m_context);
+        QCOMPARE(readAll(target), QByteArray("Name,Note,\r\nCaf\xe9 \x80,ab,\r\n"));
     }
 
     // The record limit stops the import with its message and the lines left, and no "Import Complete".
@@ -356,7 +553,8 @@ private slots:
             click(dialog, "cmdFileName");
             m_ui.expectMessage(
                 "You may not have more than 15999 records.  This is a synchronization limit.\r\n\r\n"
-                "The import stopped there: 3 line(s) of the file were not imported.",
+                "The import stopped there: 3 line(s) of the file were not imported.\r\n"
+                "1 record was imported.",
                 "Database Limit", MsgButtons::OK, MsgIcon::None);
             click(dialog, "cmdImport");
         });
@@ -365,7 +563,8 @@ private slots:
         QVERIFY(!m_t->record("a").isEmpty());
     }
 
-    // A line that cannot be split ends the import with its report; the records before it stay.
+    // A double quote never closed ends the import there: the message says which lines were imported and
+    // which not; the records before it stay, on disk too.
     void importUnclosedQuote()
     {
         const QString source = path("in.csv");
@@ -375,16 +574,17 @@ private slots:
             m_ui.answerFileDialog(source);
             click(dialog, "cmdFileName");
             m_ui.expectMessage(
-                errorMessage("importing data",
-                             " 5 (Line 2: the double quote that opens value 1 is never closed by a "
-                             "double quote followed by the delimiter)"),
-                "Error", MsgButtons::OK, MsgIcon::None);
+                "Line 2: the double quote that opens value 1 is never closed by a double quote followed by "
+                "the delimiter or a line end.\r\n\r\nThe import stopped there: the lines before line 2 were "
+                "imported, line 2 and the lines after it were not.\r\n1 record was imported.",
+                "Import", MsgButtons::OK, MsgIcon::Exclamation);
             click(dialog, "cmdImport");
         });
         mnuImport_Click(*m_context);
         QCOMPARE(m_t->loans().recordCount(), 3);
         QVERIFY(!m_t->record("a").isEmpty());
         QVERIFY(m_t->record("c").isEmpty());
+        QVERIFY(readAll(m_t->book->loanFile()).contains("\"a\",\"1\""));
     }
 };
 
