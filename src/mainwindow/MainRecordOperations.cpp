@@ -122,7 +122,8 @@ void Main::cmdNewCancel_Click()
         const int index = ui->lstAll->currentRow();
         ChangeMode(QStringLiteral("Clear"));
         m_editMode.clear();
-        if (index > 0) {
+        if (index >= 0) {
+            // The entry shown again is the selected one, the first too: Delete must delete what it shows.
             const QSignalBlocker block(ui->lstAll);
             ui->lstAll->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
         }
@@ -142,6 +143,11 @@ void Main::cmdDelete_Click()
     if (ui->lstAll->count() == 0)
         return;
     try {
+        // The record shown is what a person deletes when no entry is selected.
+        if (ui->lstAll->selectedItems().isEmpty() && ui->lstAll->currentItem()) {
+            const QSignalBlocker block(ui->lstAll);
+            ui->lstAll->currentItem()->setSelected(true);
+        }
         const int selected = int(ui->lstAll->selectedItems().size());
         const QString question = selected > 1 ? QString::number(selected)
                 + QStringLiteral(" records have been selected. Do you want to delete ALL selected records?")

@@ -219,11 +219,14 @@ private:
             m.committed.insert(name, price);
         }
         file.close();
-        whenModal<frmImport>([this, source](frmImport *dialog) {
+        whenModal<frmImport>([this, source, count](frmImport *dialog) {
             dialog->chooser()->setChosen({"Name", "Sales Price"});
             f->ui.answerFileDialog(source);
             QTest::mouseClick(dialog->findChild<QPushButton *>("cmdFileName"), Qt::LeftButton);
-            f->ui.expectMessage("Import Complete", "Import", MsgButtons::OK, MsgIcon::Information);
+            f->ui.expectMessage(
+                count == 1 ? QStringLiteral("Import Complete\r\n\r\n1 record was imported.")
+                           : QStringLiteral("Import Complete\r\n\r\n%1 records were imported.").arg(count),
+                "Import", MsgButtons::OK, MsgIcon::Information);
             QTest::mouseClick(dialog->findChild<QPushButton *>("cmdImport"), Qt::LeftButton);
         });
         f->control<QAction>("mnuImport")->trigger();

@@ -197,7 +197,7 @@ private slots:
             dialog->chooser()->setChosen({"Name"});
             f->ui.answerFileDialog(source);
             QTest::mouseClick(dialog->findChild<QPushButton *>("cmdFileName"), Qt::LeftButton);
-            f->ui.expectMessage("Import Complete", "Import", MsgButtons::OK, MsgIcon::Information);
+            f->ui.expectMessage("Import Complete\r\n\r\n1 record was imported.", "Import", MsgButtons::OK, MsgIcon::Information);
             QTest::mouseClick(dialog->findChild<QPushButton *>("cmdImport"), Qt::LeftButton);
         });
         f->control<QAction>("mnuImport")->trigger();
