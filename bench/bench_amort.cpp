@@ -53,8 +53,10 @@ struct Loan
             fields.values["txtLength"] = "30";
             rows = 1560;
         } else {
+            // A payment below the weekly interest (184.62): never paid off, so the schedule runs its length.
             fields.values["cboLength"] = "weeks";
             fields.values["txtLength"] = "100000";
+            fields.values["txtPmt"] = "180";
             rows = 100000;
         }
     }
