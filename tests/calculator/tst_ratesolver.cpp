@@ -169,8 +169,9 @@ private slots:
         QCOMPARE(area["txtAPR"], first);
     }
 
-    // The case: 200000 at 6.5 % for 30 years monthly pays 1264.14 (Excel PMT(0.065/12, 360,
-    // 200000) = 1264.136); that payment gives 6.50003 %, shown 6.5 on every press.
+    // A payment made at 6.5 % and solved back from an empty field: 200000 for 30 years monthly pays
+    // 1264.14 (Excel PMT(0.065/12, 360, 200000) = 1264.136), which gives 6.50003 %, shown 6.5 on the first
+    // press and on every press after it (a fixed-point iteration from 50 % stops at 6.503, then 6.501).
     void secondPressKeepsTheRate()
     {
         CalculatorArea area;
@@ -180,6 +181,7 @@ private slots:
             area.type(field, text);
         QVERIFY(cmdPmtCalc_Click(area.fields, area.terms, ui));
         QCOMPARE(area["txtPmt"], "1264.14");
+        area.type("txtAPR", QString());
         for (int press = 0; press < 3; ++press) {
             QVERIFY(cmdAPRCalc_Click(area.fields, area.terms, ui));
             QCOMPARE(area["txtAPR"], "6.5");
