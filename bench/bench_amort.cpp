@@ -49,12 +49,16 @@ struct Loan
             = {{"txtPrice", "160000"}, {"cboDown", "$"},     {"cboAPR", "US"},    {"txtAPR", "6"},
                {"cboPmt", "weekly"},   {"txtPmt", "221.52"}, {"chkIntOnly", "0"}, {"dtDate0", "03/15/2011"}};
         if (which == 0) {
+            // The payment solver's payment for 30 years (221.2209 rounded), so the schedule runs 1560 rows.
+            fields.values["txtPmt"] = "221.22";
             fields.values["cboLength"] = "years";
             fields.values["txtLength"] = "30";
             rows = 1560;
         } else {
+            // A payment below the weekly interest (184.62): never paid off, so the schedule runs its length.
             fields.values["cboLength"] = "weeks";
             fields.values["txtLength"] = "100000";
+            fields.values["txtPmt"] = "180";
             rows = 100000;
         }
     }

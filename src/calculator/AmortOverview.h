@@ -1,9 +1,12 @@
 #pragma once
 
+#include "AmortSchedule.h"
 #include "LoanFields.h"
 #include "LoanTerms.h"
 
 #include <QString>
+
+#include <optional>
 
 class LoanBook;
 
@@ -11,10 +14,10 @@ class LoanBook;
 // value labels show them (amounts by FormatAmount, so 0 shows blank).
 struct AmortOverview
 {
-    QString Price; // txtPrice as it stands
-    QString Prin; // txtPrin
-    QString APR; // txtAPR
-    QString Length; // txtLength, without its unit
+    QString Price; // the sales price
+    QString Prin; // the loan amount, whole
+    QString APR; // the rate in the field's basis, up to three decimals ("6", "6.5")
+    QString Length; // in the field's unit, without it
     QString TotPmt;
     QString TotInt;
     QString PmtTot; // txtPmt: the full payment
@@ -33,31 +36,36 @@ struct AmortClosing
 };
 
 // Months of taxes, insurance and PMI collected at closing (preferences "escrow_tax", "escrow_ins",
-// "escrow_pmi").
+// "escrow_pmi"); a preference never set counts these months, the ones the Preferences window offers.
 struct EscrowMonths
 {
-    double tax = 0;
-    double ins = 0;
-    double pmi = 0;
+    double tax = 2;
+    double ins = 14;
+    double pmi = 14;
 };
 
 // The PrefsStr1 text of the preference record whose PrefsKey is key, searched from the first record;
 // false when the table holds no such record (or no table is given). Moves the table's cursor.
 bool amortPref(LoanBook *book, const QString &key, QString *value);
 
-// The overview from the fields and terms (Tax, Ins, PMI, Pratio and Lratio as the validators left them):
-// Total Payments = L * T * Pratio / Lratio + B, Total Interest = L * (P & I) * Pratio / Lratio + B - Q with
-// L, T, B, Q the values of txtLength, txtPmt, txtBalloon and txtPrin.
-AmortOverview amortOverview(const LoanFields &fields, const LoanTerms &terms);
+// The overview from the validated terms (Price, Prin, APR, Tax, Ins, PMI, Pratio and Lratio as the
+// validators and getPrin left them) and the fields they rewrote: Total Payments = L * T * Pratio / Lratio +
+// B, Total Interest = L * (P & I) * Pratio / Lratio + B - Prin with L, T, B the values of txtLength, txtPmt
+// and txtBalloon. A loan that payoff says is paid off early counts the payments its schedule has, the
+// last one smaller, and the interest they pay.
+AmortOverview amortOverview(const LoanFields &fields, const LoanTerms &terms,
+                            const std::optional<AmortPayoff> &payoff = std::nullopt);
 
 // Down from txtDown again, converted with Price when cboDown shows "%".
 void amortDown(const LoanFields &fields, LoanTerms &terms);
 
-// The escrow months, each read by the number rule and rounded to a whole number; 0 for a missing key and
-// for every key when the table holds no record.
+// The escrow months the closing estimate uses: each stored value read by the number rule and rounded to a
+// whole number; EscrowMonths' own months for a key that is not stored (and without a book). The
+// Preferences window shows these.
 EscrowMonths readEscrowMonths(LoanBook *book);
 
 // The closing estimate: escrow in twelfths of the yearly amounts whatever the payment frequency; fees the
 // points on the loan amount plus the closing costs (a percentage of the loan amount when txtClosingType
-// holds "%"); the total adds the amount down (terms.Down) to the shown escrow and fees.
+// holds "%"), both on the loan amount Prin; the total adds the amount down (terms.Down) to the shown escrow
+// and fees.
 AmortClosing amortClosing(const LoanFields &fields, const LoanTerms &terms, const EscrowMonths &months);

@@ -7,6 +7,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -53,6 +54,36 @@ double finite(double value, qint64 k)
 }
 
 } // namespace
+
+AmortBalances amortBalances(double prin, double pmt, double i, qint64 k)
+{
+    AmortBalances row;
+    row.begBal = Annuity::balance(prin, pmt, i, double(k - 1));
+    row.endBal = Annuity::balance(prin, pmt, i, double(k));
+    row.interest = row.begBal * i;
+    row.principal = pmt - row.interest;
+    if (row.endBal <= 0) {
+        // This payment pays the loan off: only what is left is paid.
+        row.paidOff = true;
+        row.principal += row.endBal;
+        row.overshoot = row.endBal;
+        row.endBal = 0;
+    }
+    return row;
+}
+
+std::optional<AmortPayoff> amortPayoff(const LoanTerms &terms)
+{
+    const double N = std::nearbyint(terms.Length * terms.Pratio);
+    for (qint64 k = 1; k < N && k <= Amort::MaxRows; ++k) {
+        const AmortBalances row = amortBalances(terms.Prin, terms.Pmt, terms.PeriodRate, k);
+        if (!std::isfinite(row.begBal) || !std::isfinite(row.endBal))
+            return std::nullopt;
+        if (row.paidOff)
+            return AmortPayoff {k, terms.Pmt * double(k) + row.overshoot - terms.Prin};
+    }
+    return std::nullopt;
+}
 
 double AmortColumnValue(const AmortRow &row, int item)
 {
@@ -121,6 +152,35 @@ QString AmortTable::cell(int row, int column) const
 int AmortTable::columnTwips(int column) const
 {
     return m_twips.at(size_t(column));
+}
+
+QString AmortTable::widestText(int column) const
+{
+    if (m_lines.empty())
+        return QString();
+    switch (column) {
+    case 0:
+        return QString::number(rowCount());
+    case 1: {
+        qint16 year = 0;
+        for (const Line &line : {m_lines.front(), m_lines.back()})
+            year = std::max(year, line.year);
+        return AmortDateText(m_dateItem, 28, 12, year);
+    }
+    default: {
+        // The longest text is that of the largest value, or of the most negative one with its sign.
+        double largest = 0;
+        double lowest = 0;
+        for (const Line &line : m_lines) {
+            const double value = line.values.at(size_t(column - 2));
+            largest = std::max(largest, std::abs(value));
+            lowest = std::min(lowest, value);
+        }
+        const QString plain = AmortValueText(largest);
+        const QString negative = AmortValueText(lowest);
+        return negative.size() > plain.size() ? negative : plain;
+    }
+    }
 }
 
 void AmortTable::clearRows(int dateItem)
@@ -225,25 +285,20 @@ void BuildAmortTable(AmortTable &grid, AmortRow &row, const LoanTerms &terms, co
             row.PayDay = payDay;
 
             // Balances by the closed formulas.
-            const double begBal = finite(Annuity::balance(P, p, i, double(k - 1)), k);
-            double endBal = finite(Annuity::balance(P, p, i, double(k)), k);
-            const double interest = begBal * i;
-            double rowPrin = p - interest;
-            double overshoot = 0;
-            if (endBal < 0) {
-                // The last payment is more than what is left.
-                rowPrin += endBal;
-                overshoot = endBal;
-                endBal = 0;
-            }
-            row.BegBal = begBal;
-            row.EndBal = endBal;
-            row.Int = interest;
-            row.RowPrin = rowPrin;
-            row.TotPrin = P - endBal;
-            row.TotInt = p * double(k) - row.TotPrin + overshoot;
+            const AmortBalances amounts = amortBalances(P, p, i, k);
+            finite(amounts.begBal, k);
+            finite(amounts.endBal, k);
+            row.BegBal = amounts.begBal;
+            row.EndBal = amounts.endBal;
+            row.Int = amounts.interest;
+            row.RowPrin = amounts.principal;
+            row.TotPrin = P - amounts.endBal;
+            row.TotInt = p * double(k) - row.TotPrin + amounts.overshoot;
 
             grid.appendRow(row, choices);
+            // The schedule ends with the payment that pays the loan off, however long the loan was set.
+            if (amounts.paidOff)
+                break;
         }
 
         err_status = QStringLiteral("9.3");

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 struct ProgramValues;
@@ -90,6 +91,9 @@ public:
     AmortRowValues values(int row) const { return m_lines.at(size_t(row)).amounts; }
     // The column widths the last build set, in twips; 0 before.
     int columnTwips(int column) const;
+    // The longest text of a column's payment rows (the payment number, a date with two-digit month and
+    // day, the value with the most digits): what the column must have room for. Empty without rows.
+    QString widestText(int column) const;
 
     // The build's steps (BuildAmortTable).
     void clearRows(int dateItem);
@@ -112,10 +116,36 @@ private:
     std::array<int, Amort::ColumnCount> m_twips = {};
 };
 
+// Payment k of a loan of prin paid by pmt (principal and interest) at the period rate i, by the closed
+// annuity formulas. A payment after which nothing is left pays the loan off: its principal is what was
+// left, overshoot the part of pmt not needed (0 or negative) and the end balance 0.
+struct AmortBalances
+{
+    double begBal = 0;
+    double endBal = 0;
+    double interest = 0;
+    double principal = 0;
+    double overshoot = 0;
+    bool paidOff = false;
+};
+AmortBalances amortBalances(double prin, double pmt, double i, qint64 k);
+
+// A payment larger than the loan needs pays it off before its length: payments is the number of payments
+// the schedule then has (the last one smaller) and interest what they pay in interest.
+struct AmortPayoff
+{
+    qint64 payments = 0;
+    double interest = 0;
+};
+// The early payoff of the loan in terms (Prin, Pmt, PeriodRate, Length, Pratio as for the schedule); none
+// when the schedule runs its full length.
+std::optional<AmortPayoff> amortPayoff(const LoanTerms &terms);
+
 // Rebuilds grid from the loan: Prin, Pmt, PeriodRate, Length and Pratio of terms (as the amortization
 // window's validators left them), the start date of fields' "dtDate0" ("MM/dd/yyyy"; today when empty) and
 // the length unit of "cboLength". Leaves the last row's values in row. Rows are computed one by one with
-// the closed annuity formulas. A failure (an unreadable date, a month or year beyond 16 bits, a date past
+// the closed annuity formulas (amortBalances); the schedule ends early with the payment that pays the loan
+// off. A failure (an unreadable date, a month or year beyond 16 bits, a date past
 // 12/31/9999, a balance too large to calculate, more than Amort::MaxRows rows) ends the build with a
 // ContextError naming the step it had reached; the rows written so far stay.
 void BuildAmortTable(AmortTable &grid, AmortRow &row, const LoanTerms &terms, const LoanFields &fields,

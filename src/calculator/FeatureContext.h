@@ -17,8 +17,12 @@ public:
     virtual ~RecordSelection() = default;
     // The keys of the selected list entries, in list order (the "selected records" of reports and export).
     virtual QStringList selectedKeys() const = 0;
-    // The key of the record the editor shows; empty for a new one.
+    // The key of the record the editor shows; empty for a new one, and for a saved record whose key is
+    // empty (a name of only "*" and "'" characters).
     virtual QString currentKey() const = 0;
+    // Whether the editor shows a record of the table (not one being added): tells a saved record with the
+    // empty key from a new one.
+    virtual bool showsSavedRecord() const { return !currentKey().isEmpty(); }
     // The text of the list's current entry; empty when there is none.
     virtual QString currentEntry() const = 0;
     // Makes the first entry with this text current again and shows its record (the list's click handling);

@@ -21,13 +21,13 @@ Check checkFinite(const QString &field, double value)
     return Refusal {field, numericFaultMessage()};
 }
 
-// The shared rule of getTax, getIns and getPMI: an amount per year, or a percentage of baseField.
-Check getYearlyCost(LoanFields &fields, const QString &amountField, const QString &typeField,
-                    const QString &baseField, const QString &message, double &member)
+// The shared rule of getTax, getIns and getPMI: an amount per year, or a percentage of base.
+Check getYearlyCost(LoanFields &fields, const QString &amountField, const QString &typeField, double base,
+                    const QString &message, double &member)
 {
     double amount = ReadNumber(fields.text(amountField));
     if (isPercent(fields, typeField)) {
-        amount = amount * ReadNumber(fields.text(baseField)) / 100;
+        amount = amount * base / 100;
     } else if (std::isfinite(amount)) {
         fields.setText(amountField, FormatAmount(amount));
     }
@@ -94,13 +94,23 @@ double lengthUnitsPerYear(const QString &cboLengthText)
     return 1;
 }
 
+LoanAmount loanAmountOf(const LoanFields &fields)
+{
+    LoanAmount amount;
+    amount.Price = ReadNumber(fields.text(QStringLiteral("txtPrice")));
+    amount.Down = ReadNumber(fields.text(QStringLiteral("txtDown")));
+    if (isPercent(fields, QStringLiteral("cboDown")))
+        amount.Down = amount.Down * amount.Price / 100;
+    amount.Prin = amount.Price - amount.Down;
+    return amount;
+}
+
 void updatePrin(LoanFields &fields, LoanTerms &terms)
 {
-    terms.Price = ReadNumber(fields.text(QStringLiteral("txtPrice")));
-    terms.Down = ReadNumber(fields.text(QStringLiteral("txtDown")));
-    if (isPercent(fields, QStringLiteral("cboDown")))
-        terms.Down = terms.Down * terms.Price / 100;
-    terms.Prin = terms.Price - terms.Down;
+    const LoanAmount amount = loanAmountOf(fields);
+    terms.Price = amount.Price;
+    terms.Down = amount.Down;
+    terms.Prin = amount.Prin;
     fields.setText(QStringLiteral("txtPrin"), FormatAmount(terms.Prin));
 }
 
@@ -140,20 +150,22 @@ Check getDown(LoanFields &fields, LoanTerms &terms)
 Check getTax(LoanFields &fields, LoanTerms &terms)
 {
     return getYearlyCost(fields, QStringLiteral("txtTax"), QStringLiteral("txtTaxType"),
-                         QStringLiteral("txtPrice"), QStringLiteral("Tax cannot be negative."), terms.Tax);
+                         ReadNumber(fields.text(QStringLiteral("txtPrice"))),
+                         QStringLiteral("Tax cannot be negative."), terms.Tax);
 }
 
 Check getIns(LoanFields &fields, LoanTerms &terms)
 {
     return getYearlyCost(fields, QStringLiteral("txtIns"), QStringLiteral("txtInsType"),
-                         QStringLiteral("txtPrice"), QStringLiteral("Insurance cannot be negative."),
-                         terms.Ins);
+                         ReadNumber(fields.text(QStringLiteral("txtPrice"))),
+                         QStringLiteral("Insurance cannot be negative."), terms.Ins);
 }
 
 Check getPMI(LoanFields &fields, LoanTerms &terms)
 {
+    // A percentage of the loan amount the price and the amount down give, not of the text in txtPrin.
     return getYearlyCost(fields, QStringLiteral("txtPMI"), QStringLiteral("txtPMIType"),
-                         QStringLiteral("txtPrin"), QStringLiteral("PMI cannot be negative."), terms.PMI);
+                         loanAmountOf(fields).Prin, QStringLiteral("PMI cannot be negative."), terms.PMI);
 }
 
 Check getBalloon(LoanFields &fields, LoanTerms &terms)
@@ -229,8 +241,8 @@ Check getPmt(LoanFields &fields, LoanTerms &terms)
     if (Check fault = checkFinite(field, terms.Pmt))
         return fault;
     fields.setText(field, FormatAmount(terms.Pmt));
-    // The entered payment includes taxes and insurance; PMI is not taken off.
-    terms.Pmt = terms.Pmt - (terms.Ins + terms.Tax) / terms.Pratio;
+    // The entered payment includes taxes, insurance and PMI, as the payment solver writes it.
+    terms.Pmt = terms.Pmt - (terms.Ins + terms.Tax + terms.PMI) / terms.Pratio;
     if (!(terms.Pmt > 0))
         return Refusal {field, QStringLiteral("Payment must be greater than 0.")};
     return std::nullopt;

@@ -25,13 +25,23 @@ using Check = std::optional<Refusal>;
 // its refusal, if any; it shows nothing. accept() shows a refusal the way the calculator does.
 //
 // Calling order: getLength before getAPR (PmtCount), getPrice before getDown (a percentage is converted
-// with Price), getTax and getIns before getPmt.
+// with Price), getTax, getIns and getPMI before getPmt.
 
 // Payments per year for a cboPmt text: "weekly" 52, "bi-weekly" 26, "2/month" 24, "quarterly" 4,
 // "2/year" 2, "yearly" 1, "monthly" and anything else 12.
 double paymentsPerYear(const QString &cboPmtText);
 // Length units per year for a cboLength text: "weeks" 52, "months" 12, "years" and anything else 1.
 double lengthUnitsPerYear(const QString &cboLengthText);
+
+// The sales price, the amount down in currency and the loan amount that txtPrice, txtDown and cboDown give
+// (the amount down in "%" is a percentage of the price); what txtPrin shows, to full precision.
+struct LoanAmount
+{
+    double Price = 0;
+    double Down = 0;
+    double Prin = 0;
+};
+LoanAmount loanAmountOf(const LoanFields &fields);
 
 // Price, Down and Prin from txtPrice, txtDown and cboDown; shows Prin in txtPrin. No check: a negative loan
 // amount is shown with its sign. Runs on every change of the price, the amount down or its unit.
@@ -51,7 +61,7 @@ Check getLength(LoanFields &fields, LoanTerms &terms);
 void getPratio(const LoanFields &fields, LoanTerms &terms);
 // APR (US basis), PeriodRate and PmtCount; 0 % and 100 % pass.
 Check getAPR(LoanFields &fields, LoanTerms &terms);
-// Pmt = the entered payment less taxes and insurance per period.
+// Pmt = the entered payment less taxes, insurance and PMI per period: its principal-and-interest part.
 Check getPmt(LoanFields &fields, LoanTerms &terms);
 
 // A yearly rate in percent compounded twice a year (Canadian) as the equivalent rate compounded monthly.

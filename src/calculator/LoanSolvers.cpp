@@ -57,13 +57,28 @@ bool downInPercent(const LoanFields &fields)
     return fields.text(QStringLiteral("cboDown")) == QLatin1String("%");
 }
 
-// The loan amount that count payments of pmt and the balloon repay at the period rate: the price and down
-// solvers' formula. A length of 0 is an interest-only loan.
-double loanAmount(const LoanTerms &terms)
+// The loan amount that count payments and the balloon repay at the period rate: the price and down
+// solvers' formula. A length of 0 is an interest-only loan. The payment holds PMI besides principal and
+// interest; PMI given as a percentage of the loan amount grows with the amount found, so the amount is
+// solved with it (the present value is linear in the payment): P = (q A + B v) / (1 + m A / Pratio) with q
+// the payment less taxes and insurance, A the present value of a payment of 1 and m the yearly PMI rate.
+// Leaves Pmt (principal and interest) and PMI as they belong to that amount.
+double loanAmount(const LoanFields &fields, LoanTerms &terms)
 {
-    if (terms.Length == 0)
-        return terms.Pmt / terms.PeriodRate;
-    return Annuity::loanAmount(terms.Pmt, terms.PeriodRate, terms.PmtCount, terms.Balloon);
+    const double i = terms.PeriodRate;
+    const bool interestOnly = terms.Length == 0;
+    const double perPayment = interestOnly ? 1 / i : Annuity::loanAmount(1, i, terms.PmtCount, 0); // A
+    const double balloonNow = interestOnly ? 0 : Annuity::loanAmount(0, i, terms.PmtCount, terms.Balloon);
+    const double pmiRate = fields.text(QStringLiteral("txtPMIType")) == QLatin1String("%")
+        ? ReadNumber(fields.text(QStringLiteral("txtPMI"))) / 100
+        : 0;
+    const double withPmi = terms.Pmt + (pmiRate != 0 ? terms.PMI / terms.Pratio : 0);
+    const double P = (withPmi * perPayment + balloonNow) / (1 + pmiRate * perPayment / terms.Pratio);
+    if (pmiRate != 0) {
+        terms.PMI = pmiRate * P;
+        terms.Pmt = withPmi - terms.PMI / terms.Pratio;
+    }
+    return P;
 }
 
 // Present value of count payments of pmt and the balloon at the yearly rate, less prin, with its derivative
@@ -125,7 +140,7 @@ QList<Refusal> solvePmt(LoanFields &fields, LoanTerms &terms)
 QList<Refusal> solvePrice(LoanFields &fields, LoanTerms &terms)
 {
     getPrin(fields, terms);
-    const double P = loanAmount(terms);
+    const double P = loanAmount(fields, terms);
     // The amount down as entered: a percentage of the price to find, or an amount.
     const double down = ReadNumber(fields.text(QStringLiteral("txtDown")));
     const double price = downInPercent(fields) ? P / (1 - down / 100) : down + P;
@@ -143,7 +158,7 @@ QList<Refusal> solveDown(LoanFields &fields, LoanTerms &terms)
 {
     getPrin(fields, terms);
     // An interest-only loan's amount is the one whose interest the payment is, as for the price.
-    const double P = loanAmount(terms);
+    const double P = loanAmount(fields, terms);
     const double down = terms.Price - P;
     const double shown = downInPercent(fields) ? down * 100 / terms.Price : down;
     if (!finite({P, shown}))
@@ -163,9 +178,9 @@ QList<Refusal> solveAPR(LoanFields &fields, LoanTerms &terms)
     const double p = terms.Pmt;
     const double P = terms.Prin;
     const double B = terms.Balloon;
-    // An empty rate field starts the iteration at 50 % a year.
-    const double start = terms.APR == 0 ? 0.5 : terms.APR;
 
+    // The rate that gives the payment, to full precision: shown rounded to the field's three decimals, so
+    // solving again from the shown rate gives the same text.
     std::optional<double> rate;
     if (terms.Length == 0) {
         const double interestOnly = p / P * terms.Pratio;
@@ -174,12 +189,7 @@ QList<Refusal> solveAPR(LoanFields &fields, LoanTerms &terms)
         if (interestOnly >= 0 && interestOnly <= 1)
             rate = interestOnly;
     } else {
-        // The iteration can stop far from the answer when it converges slowly; the rate that really gives
-        // the payment then replaces it.
         rate = rateForPayment(p, P, B, terms.Pratio, n);
-        const double iterated = iterateRate(start, p, P, B, terms.Pratio, n).APR;
-        if (rate && std::abs(iterated - *rate) <= 0.0001 && iterated >= 0 && iterated <= 1)
-            rate = iterated;
     }
     if (!rate)
         return {
@@ -278,20 +288,6 @@ bool cmdLengthCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserSer
 bool cmdBalloonCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui)
 {
     return acceptAll(fields, ui, solveTerm(LoanTerm::Balloon, fields, terms));
-}
-
-RateIteration iterateRate(double start, double pmt, double prin, double balloon, double pratio, double count)
-{
-    RateIteration result {start, 0};
-    while (result.rounds < 200) {
-        const double old = result.APR;
-        const double v = std::pow(1 + result.APR / pratio, -count);
-        result.APR = (1 - v) * pratio * pmt / (prin - balloon * v);
-        ++result.rounds;
-        if (std::abs(old - result.APR) < 0.0001)
-            break;
-    }
-    return result;
 }
 
 std::optional<double> rateForPayment(double pmt, double prin, double balloon, double pratio, double count)

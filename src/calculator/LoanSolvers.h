@@ -38,16 +38,6 @@ bool cmdAPRCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServic
 bool cmdLengthCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
 bool cmdBalloonCalc_Click(LoanFields &fields, LoanTerms &terms, platform::UserServices &ui);
 
-// The rate solver's fixed-point iteration on the yearly rate (fraction, US basis): at most 200 rounds,
-// stopping as soon as a round moves the rate by less than 0.0001. pmt is the principal-and-interest payment
-// per period, count the number of payments (count > 0), pratio the payments per year.
-struct RateIteration
-{
-    double APR = 0;
-    int rounds = 0;
-};
-RateIteration iterateRate(double start, double pmt, double prin, double balloon, double pratio, double count);
-
 // The yearly rate (fraction, US basis) from 0 to 1 at which count payments of pmt and the balloon repay
 // prin, to full precision (Newton's method kept inside a bracket, bisection when a step leaves it); none when
 // no rate in that range does. Preconditions: pmt > 0, balloon >= 0, count > 0, pratio > 0.

@@ -147,3 +147,11 @@ QString FormatRate(double percent)
 {
     return dropTrailingZeros(FixedDecimals(percent, 3));
 }
+
+QString RateText(double percent)
+{
+    QString text = FormatRate(percent);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}

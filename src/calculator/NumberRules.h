@@ -17,6 +17,10 @@ QString FormatAmount(double value);
 // dropped, the point kept: 7 -> "7.", 6.5 -> "6.5", 6.1254 -> "6.125". Not for values that are not finite.
 QString FormatRate(double percent);
 
+// A rate in percent as a label or report shows it: at most three decimals, trailing zeros and a point
+// without decimals dropped: 6 -> "6", 6.5 -> "6.5", 6.1254 -> "6.125".
+QString RateText(double percent);
+
 // value with exactly decimals digits after the point, rounded half away from zero on its 15 significant
 // digits ("($2500.00)" labels use it with 2).
 QString FixedDecimals(double value, int decimals);

@@ -1,6 +1,7 @@
 #include "frmAdditional.h"
 
 #include "KeyFilter.h"
+#include "LoanInputs.h"
 #include "NumberRules.h"
 #include "TypingLimit.h"
 #include "ui_frmAdditional.h"
@@ -83,7 +84,8 @@ void frmAdditional::Form_Load(const FieldSize &fieldSize)
 void frmAdditional::update_vals()
 {
     const double price = ReadNumber(m_fields.text(QStringLiteral("txtPrice")));
-    const double loanAmount = ReadNumber(m_fields.text(QStringLiteral("txtPrin")));
+    // The loan amount as the price and the amount down give it, not as txtPrin's text may show it.
+    const double loanAmount = loanAmountOf(m_fields).Prin;
     // Taxes and insurance are a percentage of the sales price, PMI, points and closing costs of the loan.
     showEquivalent(ui->lblTax, isPercent(ui->cboTax), ReadNumber(ui->txtTax->text()) * price / 100);
     showEquivalent(ui->lblIns, isPercent(ui->cboIns), ReadNumber(ui->txtIns->text()) * price / 100);

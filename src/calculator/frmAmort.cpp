@@ -4,6 +4,7 @@
 #include "AmortOverview.h"
 #include "AmortTableModel.h"
 #include "AppError.h"
+#include "DetachedFields.h"
 #include "ErrorReport.h"
 #include "LoanInputs.h"
 #include "LoanSolvers.h"
@@ -13,6 +14,7 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <cmath>
 #include <optional>
@@ -163,9 +165,16 @@ void frmAmort::applyColumnWidths()
     const double pixelsPerTwip = logicalDpiX() / 1440.0;
     QTableView *grid = ui->gridAmort;
     const AmortTable &table = m_model->table();
+    // A column is at least as wide as its texts need, so no date or amount is cut ("10.15.2…").
+    const QFontMetrics cellMetrics(grid->font());
+    const QFontMetrics headingMetrics(grid->horizontalHeader()->font());
+    const int padding = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 4;
+    const int headingPadding = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid) + 4;
     for (int column = 0; column < Amort::ColumnCount; ++column) {
         const int twips = table.columnTwips(column) ? table.columnTwips(column) : Amort::ColumnTwips[column];
-        grid->setColumnWidth(column, int(std::lround(twips * pixelsPerTwip)));
+        const int needed = std::max(cellMetrics.horizontalAdvance(table.widestText(column)) + padding,
+                                    headingMetrics.horizontalAdvance(table.heading(column)) + headingPadding);
+        grid->setColumnWidth(column, std::max(int(std::lround(twips * pixelsPerTwip)), needed));
     }
     // Each list stands above the column it governs.
     ui->listIndent->setFixedWidth(grid->frameWidth() + grid->columnWidth(0));
@@ -202,11 +211,14 @@ void frmAmort::cmdPrint_Click()
         m_openReport(*this);
 }
 
-void cmdAmort_Click(QWidget *parent, LoanFields &fields, LoanTerms &terms, AmortRow &row,
+void cmdAmort_Click(QWidget *parent, LoanFields &editorFields, LoanTerms &terms, AmortRow &row,
                     ProgramValues &program, LoanBook *book, const frmAmort::OpenReport &openReport)
 {
     Q_ASSERT(program.ui);
     platform::UserServices &services = *program.ui;
+    // The terms are checked and read in display format without rewriting the editor: looking at the
+    // schedule is no edit of the record.
+    DetachedFields fields(editorFields);
     int err_status = 0;
     try {
         if (!acceptAll(fields, services, solveTerm(LoanTerm::Amortization, fields, terms)))
@@ -243,7 +255,7 @@ void cmdAmort_Click(QWidget *parent, LoanFields &fields, LoanTerms &terms, Amort
         getPratio(fields, terms);
 
         err_status = 5;
-        const AmortOverview overview = amortOverview(fields, terms);
+        const AmortOverview overview = amortOverview(fields, terms, amortPayoff(terms));
         ui.lblPrice->setText(overview.Price);
         ui.lblPrin->setText(overview.Prin);
         ui.lblAPR->setText(overview.APR);

@@ -47,7 +47,7 @@ public:
     AmortReportSource reportSource() const;
 
 private:
-    friend void cmdAmort_Click(QWidget *parent, LoanFields &fields, LoanTerms &terms, AmortRow &row,
+    friend void cmdAmort_Click(QWidget *parent, LoanFields &editorFields, LoanTerms &terms, AmortRow &row,
                                ProgramValues &program, LoanBook *book, const OpenReport &openReport);
 
     QComboBox *cboAmort(int index) const;
@@ -70,10 +70,11 @@ private:
 };
 
 // The main window's "&Amortize..." button: validates the loan (getTax, getIns, getPMI, getPrice,
-// getBalloon, getLength, getDown, getPmt, getAPR, all of them), then fills the amortization window from the
+// getBalloon, getLength, getDown, getPmt, getAPR, all of them) on the fields' texts without writing them
+// back (the editor stays as it was, out of edit mode), then fills the amortization window from the
 // loan and the preferences ("amort_col0" ... "amort_col4", "escrow_tax", "escrow_ins", "escrow_pmi"; book
 // may be null) and shows it modally over parent. A refused input has shown its message and opens nothing;
 // any other failure is reported ("loading amortization table") and the window is not shown. row keeps the
 // schedule's last row afterwards.
-void cmdAmort_Click(QWidget *parent, LoanFields &fields, LoanTerms &terms, AmortRow &row,
+void cmdAmort_Click(QWidget *parent, LoanFields &editorFields, LoanTerms &terms, AmortRow &row,
                     ProgramValues &program, LoanBook *book, const frmAmort::OpenReport &openReport = {});

@@ -72,6 +72,7 @@ public:
         return keys;
     }
     QString currentKey() const override { return m_main.m_editor->text(QStringLiteral("txtKey")); }
+    bool showsSavedRecord() const override { return m_main.m_editMode != QLatin1String("Add"); }
     void showRecords() override { m_main.ShowRecords(); }
     QString currentEntry() const override
     {

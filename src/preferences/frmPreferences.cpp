@@ -1,6 +1,7 @@
 #include "frmPreferences.h"
 #include "ui_frmPreferences.h"
 
+#include "AmortOverview.h"
 #include "AmortSchedule.h"
 #include "AppError.h"
 #include "ErrorReport.h"
@@ -14,9 +15,6 @@ frmPreferences::frmPreferences(FeatureContext &context, QWidget *parent)
     , m_context(context)
 {
     ui->setupUi(this);
-    ui->cboEscrow0->setEditText(QStringLiteral("2"));
-    ui->cboEscrow1->setEditText(QStringLiteral("14"));
-    ui->cboEscrow2->setEditText(QStringLiteral("14"));
     ui->cboAmort0->addItems(Amort::DateItems);
     QComboBox *const columns[] = {ui->cboAmort1, ui->cboAmort2, ui->cboAmort3, ui->cboAmort4};
     for (int index = 0; index < 4; ++index) {
@@ -35,10 +33,17 @@ frmPreferences::frmPreferences(FeatureContext &context, QWidget *parent)
         m_settings.push_back({QStringLiteral("amort_col") + QString::number(index), amort[index], {}});
 
     LoanBook &book = context.book;
+    // The escrow months as the closing estimate counts them, stored or not, so that what is shown is what
+    // is used and OK without a change changes no figure.
+    const EscrowMonths months = readEscrowMonths(&book);
+    ui->cboEscrow0->setEditText(QString::number(months.tax));
+    ui->cboEscrow1->setEditText(QString::number(months.ins));
+    ui->cboEscrow2->setEditText(QString::number(months.pmi));
     const bool stored = book.prefs().recordCount() > 0;
     for (Setting &setting : m_settings) {
         bool found = false;
-        const QString value = stored ? book.pref(setting.key, QString(), &found) : QString();
+        const bool escrow = setting.key.startsWith(QLatin1String("escrow_"));
+        const QString value = stored && !escrow ? book.pref(setting.key, QString(), &found) : QString();
         if (found)
             show(setting, value);
         setting.previous = textOf(setting);

@@ -405,7 +405,7 @@ void LoanBook::keepUnreadable(const QString &fileName)
 
 bool LoanBook::moveTo(const QString &key)
 {
-    return !key.isEmpty() && findFirst(loans(), keyCriterion("=", key));
+    return findFirst(loans(), keyCriterion("=", key));
 }
 
 bool LoanBook::deleteByKey(const QString &key)

@@ -94,8 +94,8 @@ public:
     // rule and saved as a new record with its old identity. A value the record or its file cannot hold is
     // refused before anything changes (SaveOutcome::refusal). The filter is kept.
     SaveOutcome saveRecord(const RecordEdit &edit);
-    // Makes the visible record with this key the loan table's current record; false when there is none (an
-    // empty key names no record).
+    // Makes the visible record with this key the loan table's current record; false when there is none. The
+    // empty key is a key like any other (a name of only "*" and "'" characters has it).
     bool moveTo(const QString &key);
     // Removes the visible record with this key by the synchronization rule; false when there is none.
     bool deleteByKey(const QString &key);

@@ -46,7 +46,7 @@ void mnuCopy_Click(FeatureContext &context)
     platform::UserServices &ui = *context.program.ui;
     try {
         // The record the editor shows; one being added is not in the table yet.
-        if (!context.book.moveTo(context.selection.currentKey()))
+        if (!context.selection.showsSavedRecord() || !context.book.moveTo(context.selection.currentKey()))
             throw AppError(RecordsetError::NoCurrentRecord,
                            QStringLiteral("No current record: the record shown has not been saved"));
         const QString text = RecordText(context.book.loans());

@@ -10,9 +10,13 @@
 
 #include <QLocale>
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <optional>
 
 namespace {
 
@@ -74,6 +78,98 @@ struct Builder
             DoRecordLine();
     }
 
+    // The records of the chosen range, each made the loan table's current record in turn; a selected key
+    // that is no record is passed by (the report itself stops there).
+    template<typename Visit> void forEachListedRecord(Visit visit)
+    {
+        Recordset &loans = source.book.loans();
+        if (source.program.PrintRange == 0) {
+            if (loans.recordCount() > 0) {
+                for (loans.moveFirst(); !loans.eof(); loans.moveNext())
+                    visit();
+            }
+        } else if (source.program.PrintRange != 4) {
+            for (const QString &key : std::as_const(source.selectedKeys)) {
+                if (source.book.moveTo(key))
+                    visit();
+            }
+        }
+    }
+
+    // The list report's column widths in twips: an even share of the usable width each, as long as that
+    // holds every number and date of the column and every word of its caption on one line. A column that
+    // needs more gets what it needs and the others share the rest, so that "100000.00" is never printed
+    // as "100000.0" over "0". When the page cannot hold that, the captions' words may break but the
+    // numbers and dates still may not; only when the page cannot hold even those are the widths scaled.
+    std::vector<int> listWidths(int even, const QStringList &names)
+    {
+        static const QRegularExpression numberOrDate(QStringLiteral("^[-+(]?\\$?[0-9][0-9.,/:%)-]*$"));
+        const size_t n = size_t(names.size());
+        std::vector<double> values(n, 0.0); // the widest number or date
+        std::vector<double> withCaption(n, 0.0); // and the widest word of the caption
+        const Recordset &loans = source.book.loans();
+        forEachListedRecord([&] {
+            for (size_t c = 0; c < n; ++c) {
+                if (names.at(qsizetype(c)).isEmpty())
+                    continue;
+                const QString text = loans.text(names.at(qsizetype(c)));
+                if (numberOrDate.match(text).hasMatch())
+                    values[c] = std::max(values[c], document.cellWidth(text));
+            }
+        });
+        for (size_t c = 0; c < n; ++c) {
+            withCaption[c] = values[c];
+            for (const QString &word : source.columns.captions.at(qsizetype(c)).split(QLatin1Char(' ')))
+                withCaption[c] = std::max(withCaption[c], document.cellWidth(word, true));
+        }
+        const double usable = usableWidth(document);
+        for (const std::vector<double> *needed : {&withCaption, &values}) {
+            if (std::optional<std::vector<int>> widths = shareWidth(*needed, even, usable))
+                return *widths;
+        }
+        const double total = std::accumulate(values.cbegin(), values.cend(), 0.0);
+        std::vector<int> widths(n);
+        for (size_t c = 0; c < n; ++c)
+            widths[c] = sixteenBits(std::floor(values[c] * usable / total));
+        return widths;
+    }
+
+    // Widths that give each column what it needs and share the rest of usable evenly among the others;
+    // every column the even width when that is enough. None when the needs do not fit.
+    static std::optional<std::vector<int>> shareWidth(const std::vector<double> &needed, int even,
+                                                      double usable)
+    {
+        const size_t n = needed.size();
+        std::vector<int> widths(n, even);
+        if (std::all_of(needed.cbegin(), needed.cend(), [even](double w) { return w <= even; }))
+            return widths;
+        std::vector<bool> own(n, false);
+        double share = even;
+        for (bool moved = true; moved;) {
+            moved = false;
+            double left = usable;
+            size_t sharing = 0;
+            for (size_t c = 0; c < n; ++c) {
+                if (own[c])
+                    left -= std::ceil(needed[c]);
+                else
+                    ++sharing;
+            }
+            if (left < 0)
+                return std::nullopt;
+            share = sharing > 0 ? std::floor(left / double(sharing)) : 0;
+            for (size_t c = 0; c < n; ++c) {
+                if (!own[c] && needed[c] > share) {
+                    own[c] = true;
+                    moved = true;
+                }
+            }
+        }
+        for (size_t c = 0; c < n; ++c)
+            widths[c] = sixteenBits(own[c] ? std::ceil(needed[c]) : share);
+        return widths;
+    }
+
     void listHeader()
     {
         document.setTableBorder(source.columns.underlineRows ? 8 : 10);
@@ -81,29 +177,37 @@ struct Builder
         if (captions.isEmpty())
             throw AppError(ErrorNumber::DivisionByZero, QStringLiteral("Division by zero: no column chosen"));
         const int width = sixteenBits(double(usableWidth(document)) / captions.size());
-        QString header;
-        for (const QString &caption : captions) {
-            header += caption + QLatin1Char('|');
-            listFormat += QStringLiteral("*<") + QString::number(width) + QLatin1Char('|');
-        }
-        header.back() = QLatin1Char('~');
-        listFormat.back() = QLatin1Char('~');
-        QString error;
-        check(document.addTable(listFormat, header, QString(), false, &error), error);
 
-        // Each caption names its field by the field table, without regard to letter case.
+        // Each caption names its field by the field table, without regard to letter case; a caption that
+        // names none fails the report once its header is there.
         const FieldDefs &defs = source.book.fieldDefs();
+        QStringList names;
+        QString unknown;
         for (const QString &caption : captions) {
             int found = -1;
             for (int row = 0; row < FieldDefs::Rows && found < 0; ++row) {
                 if (defs.caption(row).compare(caption, Qt::CaseInsensitive) == 0)
                     found = row;
             }
-            if (found < 1)
-                throw AppError(RecordsetError::ItemNotFound,
-                               QStringLiteral("Item not found in this collection: the column ") + caption);
-            listColumns << defs.name(found);
+            if (found < 1 && unknown.isNull())
+                unknown = caption;
+            names << (found < 1 ? QString() : defs.name(found));
         }
+
+        const std::vector<int> widths = listWidths(width, names);
+        QString header;
+        for (qsizetype c = 0; c < captions.size(); ++c) {
+            header += captions.at(c) + QLatin1Char('|');
+            listFormat += QStringLiteral("*<") + QString::number(widths[size_t(c)]) + QLatin1Char('|');
+        }
+        header.back() = QLatin1Char('~');
+        listFormat.back() = QLatin1Char('~');
+        QString error;
+        check(document.addTable(listFormat, header, QString(), false, &error), error);
+        if (!unknown.isNull())
+            throw AppError(RecordsetError::ItemNotFound,
+                           QStringLiteral("Item not found in this collection: the column ") + unknown);
+        listColumns = names;
     }
 
     void DoRecordAmort()

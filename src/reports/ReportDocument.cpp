@@ -455,6 +455,11 @@ QFont ReportDocument::boldFont() const
     return makeFont(true);
 }
 
+double ReportDocument::cellWidth(const QString &text, bool bold) const
+{
+    return QFontMetricsF(bold ? boldFont() : bodyFont()).horizontalAdvance(text) + 2 * kCellPadX;
+}
+
 void ReportDocument::invalidate()
 {
     m_layout.reset();
@@ -548,18 +553,23 @@ const ReportDocument::Layout &ReportDocument::layout() const
         double tableRight = left;
         for (double w : widths)
             tableRight += w;
+        struct Measured
+        {
+            std::vector<QStringList> cells;
+            size_t lines = 1; // of the cell with the most
+            double height = 0;
+        };
         auto measure = [&](const QStringList &row, bool bold) {
             const QFontMetricsF &fm = bold ? fmBold : fmNormal;
-            std::vector<QStringList> cells;
-            size_t maxLines = 1;
+            Measured m;
             for (size_t c = 0; c < widths.size(); ++c) {
-                cells.push_back(wrapText(row[c], std::max(1.0, widths[c] - 2 * kCellPadX), fm));
-                maxLines = std::max(maxLines, size_t(cells.back().size()));
+                m.cells.push_back(wrapText(row[c], std::max(1.0, widths[c] - 2 * kCellPadX), fm));
+                m.lines = std::max(m.lines, size_t(m.cells.back().size()));
             }
-            return std::make_pair(cells, maxLines * lineH + 2 * kCellPadY);
+            m.height = double(m.lines) * lineH + 2 * kCellPadY;
+            return m;
         };
-        const auto head = block.rows.empty() ? std::make_pair(std::vector<QStringList>(), 0.0)
-                                             : measure(block.rows[0], true);
+        const Measured head = block.rows.empty() ? Measured() : measure(block.rows[0], true);
         bool segmentOpen = false;
         bool bottomDrawn = false;
         auto closeSegment = [&] {
@@ -567,15 +577,19 @@ const ReportDocument::Layout &ReportDocument::layout() const
                 addLine(left, y, tableRight, y);
             segmentOpen = false;
         };
-        auto drawRow = [&](const std::vector<QStringList> &cells, double h, bool bold, bool ruleBelow) {
+        // Draws the lines from..from + count of each cell of a row.
+        auto drawRow = [&](const Measured &row, size_t from, size_t count, bool bold, bool ruleBelow) {
             if (!segmentOpen)
                 addLine(left, y, tableRight, y);
             segmentOpen = true;
+            const double h = double(count) * lineH + 2 * kCellPadY;
             const QFontMetricsF &fm = bold ? fmBold : fmNormal;
             double x = left;
             for (size_t c = 0; c < widths.size(); ++c) {
                 double baseline = y + kCellPadY + ascent;
-                for (const QString &line : cells[c]) {
+                const QStringList &lines = row.cells[c];
+                for (size_t l = from; l < from + count && l < size_t(lines.size()); ++l) {
+                    const QString &line = lines.at(qsizetype(l));
                     addText(alignedX(x + kCellPadX, widths[c] - 2 * kCellPadX, fm.horizontalAdvance(line),
                                      block.columns[c].align),
                             baseline, line, bold);
@@ -591,24 +605,47 @@ const ReportDocument::Layout &ReportDocument::layout() const
                 addLine(left, y, tableRight, y);
             pageHasContent = true;
         };
+        auto continueOnNewPage = [&] {
+            closeSegment();
+            startPage();
+            drawRow(head, 0, head.lines, true, true);
+        };
+        // The room a page has for a row below the repeated first row.
+        const double pageRoom = bottom - contentTop - head.height;
         for (size_t r = 0; r < block.rows.size(); ++r) {
             if (r == 0) {
                 // The first row keeps with the row after it.
-                double need = head.second;
+                double need = head.height;
                 if (block.rows.size() > 1)
-                    need += measure(block.rows[1], false).second;
+                    need += std::min(measure(block.rows[1], false).height, pageRoom);
                 if (y + need > bottom && pageHasContent)
                     startPage();
-                drawRow(head.first, head.second, true, true);
+                drawRow(head, 0, head.lines, true, true);
                 continue;
             }
-            const auto row = measure(block.rows[r], false);
-            if (y + row.second > bottom && pageHasContent) {
-                closeSegment();
-                startPage();
-                drawRow(head.first, head.second, true, true);
+            const Measured row = measure(block.rows[r], false);
+            if (y + row.height > bottom && pageHasContent && row.height <= pageRoom)
+                continueOnNewPage();
+            // A row taller than a page goes on over as many pages as it needs, its lines split between them:
+            // nothing runs off the paper.
+            size_t from = 0;
+            while (from < row.lines) {
+                const double room = bottom - y - 2 * kCellPadY;
+                size_t fit = room >= lineH ? size_t(std::floor(room / lineH)) : 0;
+                if (fit == 0) {
+                    if (pageHasContent && y > contentTop + head.height) {
+                        continueOnNewPage();
+                        continue;
+                    }
+                    fit = 1; // a page with no room for one line still shows one, as any text does
+                }
+                const size_t count = std::min(fit, row.lines - from);
+                const bool last = from + count == row.lines;
+                drawRow(row, from, count, false, last && block.border == 8);
+                from += count;
+                if (!last)
+                    continueOnNewPage();
             }
-            drawRow(row.first, row.second, false, block.border == 8);
         }
         closeSegment();
     }

@@ -144,6 +144,8 @@ public:
     // The fonts the layout measures with (pixel size in twips).
     QFont bodyFont() const;
     QFont boldFont() const;
+    // The width in twips a table column needs to show text on one line, its cell padding included.
+    double cellWidth(const QString &text, bool bold = false) const;
 
     struct Block; // contents, defined in the implementation
     struct Layout;

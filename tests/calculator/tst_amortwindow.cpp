@@ -161,7 +161,8 @@ private slots:
         QVERIFY(!child<QPushButton>(&window, "cmdPrint")->isEnabled());
     }
 
-    // The grid: headings with their trailing blanks, right-aligned cells, widths of 600, 1050 and 1200 twips.
+    // The grid: headings with their trailing blanks, right-aligned cells, widths of 600, 1050 and 1200 twips
+    // at least.
     void gridLayout()
     {
         AmortSetup setup;
@@ -171,11 +172,10 @@ private slots:
         QCOMPARE(view.grid.value(0),
                  (QStringList {"Pmt #", "M.YY ", "Prin ", "Int  ", "Tot Prin ", "Tot Int "}));
         QVERIFY(view.rightAligned);
+        // Those widths at least; wider where a text needs it (columnsFitTheirText).
         const QList<int> twips = {600, 1050, 1200, 1200, 1200, 1200};
         for (int column = 0; column < 6; ++column)
-            QCOMPARE(view.widths.at(column), int(std::lround(twips.at(column) * view.dpi / 1440.0)));
-        if (view.dpi == 96)
-            QCOMPARE(view.widths, (QList<int> {40, 70, 80, 80, 80, 80}));
+            QVERIFY(view.widths.at(column) >= int(std::lround(twips.at(column) * view.dpi / 1440.0)));
     }
 
     void schedule_data()
@@ -312,7 +312,7 @@ private slots:
         QTest::newRow("200000, 20 % down, 959.28")
             << "txtPrice=200000;cboDown=%;txtDown=20;txtAPR=6;txtLength=30;txtPmt=959.28;dtDate0=03/15/2011"
             << QString()
-            << "lblPrice=200000.00;lblPrin=160000.00;lblAPR=6.;lblLength=30.00;lblTotPmt=345340.80;"
+            << "lblPrice=200000.00;lblPrin=160000.00;lblAPR=6;lblLength=30.00;lblTotPmt=345340.80;"
                "lblTotInt=185340.80;lblPmtTot=959.28;lblPmtPI=959.28;lblPmtTax=;lblPmtIns=;"
                "lblCloseTot=40000.00;lblCloseDown=40000.00;lblCloseEsc=;lblCloseFees=";
         QTest::newRow("taxes and insurance with escrow months")
@@ -326,10 +326,18 @@ private slots:
                "dtDate0=03/15/2011"
             << "escrow_pmi=2.6;escrow_tax=x"
             << "lblPmtIns=100.00;lblPmtPI=959.28;lblCloseEsc=300.00;lblCloseDown=40000.00";
+        // The months the Preferences window offers when none is stored: 2 of taxes, 14 of insurance and PMI.
         QTest::newRow("escrow months without a preferences table")
             << "txtPrice=200000;txtDown=40000;txtAPR=6;txtLength=30;txtPmt=1259.28;txtTax=2400;txtIns=600;"
                "dtDate0=03/15/2011"
-            << QString() << "lblCloseEsc=;lblCloseTot=40000.00";
+            << QString() << "lblCloseEsc=1100.00;lblCloseTot=41100.00";
+        // Rates as numbers, in the field's basis: no point without decimals.
+        QTest::newRow("rate with decimals")
+            << "txtPrice=160000;txtAPR=6.125;txtLength=30;txtPmt=972.18;dtDate0=03/15/2011" << QString()
+            << "lblAPR=6.125";
+        QTest::newRow("Canadian rate")
+            << "txtPrice=160000;cboAPR=CAN;txtAPR=7;txtLength=30;txtPmt=1050;dtDate0=03/15/2011" << QString()
+            << "lblAPR=7";
         QTest::newRow("fees: 1 point and 3000 closing")
             << "txtPrice=160000;txtAPR=6;txtLength=30;txtPmt=959.28;txtPoints=1;txtClosing=3000;"
                "txtClosingType=$;dtDate0=03/15/2011"
@@ -361,6 +369,102 @@ private slots:
         QVERIFY(view.opened);
         for (const auto &[label, text] : pairsOf(labels))
             QCOMPARE(label + '=' + view.labels.value(label), label + '=' + text);
+    }
+
+    // A payment larger than the loan needs pays it off early: the schedule ends with the payment that pays
+    // it off, a smaller one, and no balance, principal or interest below 0 follows; the totals are those of
+    // that schedule. Reference: the loan carried month by month here (interest at 0.5 % on the balance,
+    // the payment taken off, the last payment only what is left).
+    void overpaymentEndsAtPayoff_data()
+    {
+        QTest::addColumn<QString>("loan");
+        QTest::addColumn<double>("payment"); // principal and interest
+        QTest::addColumn<double>("escrow"); // taxes, insurance and PMI per payment
+        QTest::newRow("2000 on 160000") << ExampleLoan + ";txtPmt=2000" << 2000.0 << 0.0;
+        QTest::newRow("with a balloon and taxes")
+            << ExampleLoan + ";txtPmt=3100;txtBalloon=20000;txtTax=1200" << 3000.0 << 100.0;
+    }
+    void overpaymentEndsAtPayoff()
+    {
+        QFETCH(QString, loan);
+        QFETCH(double, payment);
+        QFETCH(double, escrow);
+        double balance = 160000;
+        double interest = 0;
+        int payments = 0;
+        double last = 0;
+        while (balance > 0) {
+            const double due = balance * 0.005;
+            interest += due;
+            ++payments;
+            last = std::min(payment, balance + due);
+            balance = balance + due - last;
+        }
+
+        AmortSetup setup;
+        setup.typeLoan(loan);
+        const AmortView view = amortize(setup, "cboAmort_0=0;cboAmort_1=1;cboAmort_2=4;cboAmort_3=5");
+        QCOMPARE(view.rows, payments);
+        for (int row = 1; row <= view.rows; ++row) {
+            for (int column = 2; column < 6; ++column)
+                QVERIFY2(!view.cell(row, column).startsWith('-'), qPrintable(view.cell(row, column)));
+        }
+        QCOMPARE(view.cell(view.rows, 5), "0.00");
+        const double lastPaid = ReadNumber(view.cell(view.rows, 2)) + ReadNumber(view.cell(view.rows, 3));
+        QVERIFY2(std::abs(lastPaid - last) < 0.01, qPrintable(QString::number(lastPaid)));
+        QVERIFY(lastPaid < payment);
+        QVERIFY2(std::abs(ReadNumber(view.labels["lblTotInt"]) - interest) < 0.01,
+                 qPrintable(view.labels["lblTotInt"]));
+        const double totalPaid = 160000 + interest + payments * escrow;
+        QVERIFY2(std::abs(ReadNumber(view.labels["lblTotPmt"]) - totalPaid) < 0.01,
+                 qPrintable(view.labels["lblTotPmt"]));
+    }
+
+    // Every column is as wide as its texts: the longest date of "M.D.YY" (10.15.2026) is not cut.
+    void columnsFitTheirText_data()
+    {
+        QTest::addColumn<QString>("loan");
+        QTest::addColumn<QString>("lists");
+        QTest::newRow("M.D.YY") << ExampleLoan + ";dtDate0=10/15/2026"
+                                << "cboAmortN=1";
+        QTest::newRow("D.M.YY") << ExampleLoan + ";dtDate0=12/28/2026"
+                                << "cboAmortN=2";
+        QTest::newRow("large amounts")
+            << "txtPrice=99999999999;txtAPR=6;txtLength=40;txtPmt=999999999;dtDate0=10/15/2026"
+            << "cboAmortN=1;cboAmort_3=4";
+    }
+    void columnsFitTheirText()
+    {
+        QFETCH(QString, loan);
+        QFETCH(QString, lists);
+        AmortSetup setup;
+        setup.typeLoan(loan);
+        QStringList tooNarrow;
+        QString longestDate;
+        setup.amortize([&](frmAmort *window) {
+            for (const auto &[list, item] : pairsOf(lists))
+                child<QComboBox>(window, list)->setCurrentIndex(item.toInt());
+            auto *grid = child<QTableView>(window, "gridAmort");
+            const QAbstractItemModel *model = grid->model();
+            const QFontMetrics metrics(grid->font());
+            // Every row of a column, measured as the view measures a cell (sizeHintForColumn looks only
+            // at the rows on screen).
+            for (int column = 0; column < model->columnCount(); ++column) {
+                int widest = 0;
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    const QString text = model->index(row, column).data().toString();
+                    widest = std::max(widest, metrics.horizontalAdvance(text));
+                    if (column == 1 && text.size() > longestDate.size())
+                        longestDate = text;
+                }
+                if (grid->columnWidth(column) < widest + 6
+                    || grid->columnWidth(column)
+                        < static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(column))
+                    tooNarrow << QString::number(column);
+            }
+        });
+        QVERIFY(longestDate.size() >= 10);
+        QVERIFY2(tooNarrow.isEmpty(), qPrintable(tooNarrow.join(',')));
     }
 
     // Every validator speaks before anything opens.
@@ -396,10 +500,10 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("lastDate");
 
-        // Payment 32766 of a March start would carry the month 32768.
+        // Payment 32766 of a March start would carry the month 32768 (the payment is less than the interest
+        // of 800, so the loan is never paid off before).
         QTest::newRow("a month beyond 16 bits")
-            << "txtPrice=160000;txtAPR=6;txtLength=3000;txtPmt=959.28;dtDate0=03/15/2011" << QString()
-            << "9.2"
+            << "txtPrice=160000;txtAPR=6;txtLength=3000;txtPmt=799;dtDate0=03/15/2011" << QString() << "9.2"
             << "ErrorCode =  6 (Overflow: the month of payment 32766 is out of range)" << 32765 << "7.4741";
         QTest::newRow("a date past the calendar")
             << "txtPrice=10000;txtAPR=6;cboLength=weeks;txtLength=10;txtPmt=1100;cboPmt=weekly;dtDate0=12/01/"
@@ -408,19 +512,21 @@ private slots:
             << "9.2"
             << "ErrorCode =  5 (Invalid procedure call or argument: the date of payment 5 is past 12/31/9999)"
             << 4 << "12.29.9999";
+        // 11 a week is less than the interest (11.54), so the balance grows and is never paid off.
         QTest::newRow("more rows than a schedule holds")
-            << "txtPrice=10000;txtAPR=6;cboLength=weeks;txtLength=250000;txtPmt=20;cboPmt=weekly;"
+            << "txtPrice=10000;txtAPR=6;cboLength=weeks;txtLength=250000;txtPmt=11;cboPmt=weekly;"
                "dtDate0=03/15/2011"
             << "amort_col0=M.YY"
             << "9.2"
             << "ErrorCode =  7 (Out of memory: a schedule holds at most 200000 payments)" << 200000
             << "4.5844";
-        // 192000 * (13/12)^8716 (the payment over the rate, grown) is more than the largest double.
+        // 13000 a month is less than the interest (13333.33), so the balance grows: 160000 * (13/12)^8718
+        // is more than the largest double.
         QTest::newRow("a balance beyond the largest number")
-            << "txtPrice=160000;txtAPR=100;txtLength=1000;txtPmt=16000;dtDate0=03/15/2011" << QString()
+            << "txtPrice=160000;txtAPR=100;txtLength=1000;txtPmt=13000;dtDate0=03/15/2011" << QString()
             << "9.2"
-            << "ErrorCode =  6 (Overflow: the balance of payment 8716 is too large to calculate)" << 8715
-            << "5.2737";
+            << "ErrorCode =  6 (Overflow: the balance of payment 8718 is too large to calculate)" << 8717
+            << "7.2737";
         QTest::newRow("a start date that is no date")
             << ExampleLoan + ";dtDate0=02/30/2011" << QString() << "9.0"
             << "ErrorCode =  13 (Type mismatch: the start date \"02/30/2011\" is not a date)" << 0

@@ -175,7 +175,8 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("shown");
         QTest::addColumn<QString>("text");
-        const QString loan = "txtPrice=250000;txtPrin=200000.00;";
+        // PMI, points and closing costs are on the loan amount that the price and the amount down give.
+        const QString loan = "txtPrice=250000;txtDown=50000;cboDown=$;txtPrin=200000.00;";
         QTest::newRow("tax % of price") << loan + "txtTax=1;txtTaxType=%"
                                         << "lblTax" << true << "($2500.00)";
         QTest::newRow("tax amount") << loan + "txtTax=1;txtTaxType="

@@ -154,10 +154,19 @@ private slots:
                                             << "Ins" << -2.0;
         QTest::newRow("PMI % of loan amount")
             << "getPMI"
-            << "txtPMI=0.5;txtPMIType=%;txtPrice=300000;txtPrin=160000.00" << true << ""
+            << "txtPMI=0.5;txtPMIType=%;txtPrice=300000;cboDown=$;txtDown=140000;txtPrin=160000.00" << true
+            << ""
             << "txtPMI"
             << "0.5"
             << "PMI" << 800.0;
+        // The loan amount 123456789.50 - 0.37 = 123456789.13, whatever text the loan amount box holds.
+        QTest::newRow("PMI % of the loan amount, not of its text")
+            << "getPMI"
+            << "txtPMI=1;txtPMIType=%;txtPrice=123456789.5;cboDown=$;txtDown=0.37;txtPrin=123456789.1" << true
+            << ""
+            << "txtPMI"
+            << "1"
+            << "PMI" << 1234567.8913;
         QTest::newRow("PMI negative") << "getPMI"
                                       << "txtPMI=-3" << false << "PMI cannot be negative."
                                       << "txtPMI"
@@ -244,11 +253,12 @@ private slots:
             << "txtPmt=150;cboPmt=monthly;Tax=1200;Ins=600" << false << payment << "txtPmt"
             << "150.00"
             << "Pmt" << 0.0;
-        QTest::newRow("payment keeps PMI") << "getPmt"
-                                           << "txtPmt=1000;cboPmt=monthly;PMI=1200" << true << ""
-                                           << "txtPmt"
-                                           << "1000.00"
-                                           << "Pmt" << 1000.0;
+        // PMI is part of the entered payment, as the payment solver adds it.
+        QTest::newRow("payment less PMI") << "getPmt"
+                                          << "txtPmt=1000;cboPmt=monthly;PMI=1200" << true << ""
+                                          << "txtPmt"
+                                          << "1000.00"
+                                          << "Pmt" << 900.0;
         QTest::newRow("payment quarterly") << "getPmt"
                                            << "txtPmt=1000;cboPmt=quarterly;Tax=1200" << true << ""
                                            << "txtPmt"

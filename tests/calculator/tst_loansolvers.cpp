@@ -75,14 +75,15 @@ private slots:
                                          << "txtLength=30.00";
         QTest::newRow("length in months") << "length" << exampleLoan + ";cboLength=months;txtPmt=959.28"
                                           << "txtLength=360.00";
-        QTest::newRow("rate, one round from 6") << "rate" << exampleLoan + ";txtPmt=959.28"
-                                                << "txtAPR=6.";
-        QTest::newRow("rate, six rounds from 50 %") << "rate" << exampleLoan + ";txtAPR=;txtPmt=959.28"
-                                                    << "txtAPR=6.005";
-        // The iteration re-computed in Python: from 5.926 % US it stops after three rounds at 5.99660 %,
-        // 6.072 % in Canadian terms (within 0.01 points of the 6 % US, 6.0755 % Canadian, that gives 959.28).
+        // 959.28 repays 160000 in 360 months at 5.99999 % (bisection on the present value in Python; Excel
+        // PMT(0.005, 360, 160000) is 959.2808), whatever the field held before.
+        QTest::newRow("rate from 6") << "rate" << exampleLoan + ";txtPmt=959.28"
+                                     << "txtAPR=6.";
+        QTest::newRow("rate from an empty field") << "rate" << exampleLoan + ";txtAPR=;txtPmt=959.28"
+                                                  << "txtAPR=6.";
+        // 5.99999 % US is 6.07549 % Canadian: ((1 + 0.0599999 / 12)^6 - 1) * 200.
         QTest::newRow("rate, Canadian") << "rate" << exampleLoan + ";cboAPR=CAN;txtPmt=959.28"
-                                        << "txtAPR=6.072";
+                                        << "txtAPR=6.075";
         QTest::newRow("down in $") << "down" << exampleLoan + ";cboDown=$;txtDown=;txtPmt=959.28"
                                    << "txtDown=40000.14;txtPrin=159999.86";
         QTest::newRow("down in %") << "down" << exampleLoan + ";txtPmt=959.28"
@@ -116,8 +117,8 @@ private slots:
         QTest::newRow("zero rate price") << "price" << noInterest + ";txtBalloon=12000;txtPmt=900"
                                          << "txtPrice=120000.00";
 
-        // Taxes of 1200 a year are 100 a month: added to the payment, taken off an entered one. PMI is added
-        // but not taken off (168339.44: the loan that 1009.28 a month repays at 6 % in 360 months).
+        // Taxes of 1200 a year are 100 a month, PMI of 600 a year 50 a month: added to the payment, taken off
+        // an entered one.
         const QString taxed = exampleLoan + ";txtTax=1200;txtTaxType=";
         QTest::newRow("payment with taxes") << "payment" << taxed << "txtPmt=1059.28;txtTax=1200.00";
         QTest::newRow("price with taxes") << "price" << taxed + ";txtPmt=1059.28"
@@ -125,7 +126,7 @@ private slots:
         QTest::newRow("payment with PMI") << "payment" << exampleLoan + ";txtPMI=600"
                                           << "txtPmt=1009.28";
         QTest::newRow("price with PMI") << "price" << exampleLoan + ";txtPMI=600;txtPmt=1009.28"
-                                        << "txtPrin=168339.44;txtPrice=210424.30";
+                                        << "txtPrin=159999.86;txtPrice=199999.82";
     }
     void solve()
     {
@@ -272,27 +273,18 @@ private slots:
             QCOMPARE(area[field], before[field]);
     }
 
-    // The example: the iteration alone stops far off (1.874 % after 133 rounds from an empty field,
-    // 1.857 % at once from 1.867 %); the loan was built at 0.867 %, whose payment is 41796.14 (Excel PMT with
-    // rate 0.00867/26, Nper 26, Pv 1081822.77).
-    void slowIterationIsCorrected_data()
+    // The iteration the rate solver once used stopped far off for this loan (1.874 % from an empty field,
+    // 1.857 % from 1.867 %); the loan was built at 0.867 %, whose payment is 41796.14 (Excel PMT with rate
+    // 0.00867/26, Nper 26, Pv 1081822.77).
+    void slowlyConvergingRate_data()
     {
         QTest::addColumn<QString>("startRate");
-        QTest::addColumn<int>("rounds");
-        QTest::addColumn<double>("iterated");
-        QTest::newRow("from empty") << "" << 133 << 0.01874;
-        QTest::newRow("from 1.867") << "1.867" << 1 << 0.01857;
+        QTest::newRow("from empty") << "";
+        QTest::newRow("from 1.867") << "1.867";
     }
-    void slowIterationIsCorrected()
+    void slowlyConvergingRate()
     {
         QFETCH(QString, startRate);
-        QFETCH(int, rounds);
-        QFETCH(double, iterated);
-        const double start = startRate.isEmpty() ? 0.5 : ReadNumber(startRate) / 100;
-        const RateIteration iteration = iterateRate(start, 41796.14, 1081822.77, 0, 26, 26);
-        QCOMPARE(iteration.rounds, rounds);
-        QVERIFY(std::abs(iteration.APR - iterated) < 0.000005);
-
         CalculatorArea area;
         ScriptedUserServices ui;
         typeAll(area,
@@ -302,11 +294,50 @@ private slots:
         QCOMPARE(area["txtAPR"], "0.867");
     }
 
-    // The example's iteration rounds: one from 6 %, six from 50 %.
-    void iterationRounds()
+    // PMI is part of the payment the payment solver writes, so every other solver takes it off again and
+    // gives back the terms the payment was made from. Price 200000, nothing down, 6 % for 30 years monthly:
+    // principal and interest 1199.10 (Excel PMT(0.005, 360, 200000) = 1199.1010), PMI 0.5 % of the loan,
+    // 1000 a year or 83.33 a month, together 1282.43. The price and amount down come back within what the
+    // payment's rounding to cents moves them (0.005 times the 166.79 that a payment of 1 is worth).
+    void pmiSolvedBack_data()
     {
-        QCOMPARE(iterateRate(0.06, 959.28, 160000, 0, 12, 360).rounds, 1);
-        QCOMPARE(iterateRate(0.5, 959.28, 160000, 0, 12, 360).rounds, 6);
+        QTest::addColumn<QString>("pmi");
+        QTest::addColumn<QString>("solver");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("expected");
+        QTest::addColumn<double>("tolerance");
+        const QStringList pmis = {"txtPMIType=%;txtPMI=0.5", "txtPMIType=$;txtPMI=1000"};
+        for (const QString &pmi : pmis) {
+            const QByteArray kind = pmi.contains('%') ? "PMI in %" : "PMI in $";
+            QTest::addRow("%s, rate", kind.constData()) << pmi << "rate"
+                                                        << "txtAPR" << 6.0 << 0.0;
+            QTest::addRow("%s, length", kind.constData()) << pmi << "length"
+                                                          << "txtLength" << 30.0 << 0.0;
+            QTest::addRow("%s, price", kind.constData()) << pmi << "price"
+                                                         << "txtPrice" << 200000.0 << 0.84;
+            QTest::addRow("%s, down", kind.constData()) << pmi << "down"
+                                                        << "txtDown" << 0.0 << 0.84;
+        }
+    }
+    void pmiSolvedBack()
+    {
+        QFETCH(QString, pmi);
+        QFETCH(QString, solver);
+        QFETCH(QString, field);
+        QFETCH(double, expected);
+        QFETCH(double, tolerance);
+        CalculatorArea area;
+        ScriptedUserServices ui;
+        typeAll(area, "txtPrice=200000;cboDown=$;txtDown=;txtAPR=6;txtLength=30;" + pmi);
+        QVERIFY(cmdPmtCalc_Click(area.fields, area.terms, ui));
+        QCOMPARE(area["txtPmt"], "1282.43");
+
+        area.type(field, QString());
+        QVERIFY(solverByName.value(solver)(area.fields, area.terms, ui));
+        const double solved = ReadNumber(area[field]);
+        QVERIFY2(std::abs(solved - expected) <= tolerance + 1e-9, qPrintable(area[field]));
+        if (solver == "price" || solver == "down") // the loan amount the payment repays
+            QVERIFY2(std::abs(ReadNumber(area["txtPrin"]) - 200000) <= 0.84, qPrintable(area["txtPrin"]));
     }
 
     void interestOnlyCheckBox()

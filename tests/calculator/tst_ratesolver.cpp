@@ -30,6 +30,37 @@ double referencePayment(double loan, double balloon, double rate, double perYear
     return (loan - balloon * discount) * i / -std::expm1(-n * std::log1p(i));
 }
 
+// The yearly rate (fraction) at which count payments of payment and the balloon repay loan: plain
+// bisection on the present value, 200 halvings of [0, 1], a separate method from the program's own search.
+double referenceRate(double payment, double loan, double balloon, double perYear, double years)
+{
+    const double n = perYear * years;
+    auto excess = [&](double rate) {
+        const double i = rate / perYear;
+        if (i == 0)
+            return payment * n + balloon - loan;
+        const double v = std::exp(-n * std::log1p(i));
+        return payment * -std::expm1(-n * std::log1p(i)) / i + balloon * v - loan;
+    };
+    double low = 0;
+    double high = 1;
+    for (int round = 0; round < 200; ++round) {
+        const double middle = (low + high) / 2;
+        (excess(middle) > 0 ? low : high) = middle;
+    }
+    return (low + high) / 2;
+}
+
+// A rate in percent to three decimals, trailing zeros dropped, the point kept ("6.", "6.5"), as the rate
+// field shows it.
+QString threeDecimals(double percent)
+{
+    QString text = QString::number(percent, 'f', 3);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    return text;
+}
+
 // A Canadian rate in percent as its monthly-compounding equivalent in percent: equal yearly yield,
 // (1 + c/200)^2 = (1 + u/1200)^12.
 double usFromCanadian(double canadian)
@@ -101,9 +132,9 @@ private slots:
     }
 
     void rateSolverShowsTheRate_data() { loanTable(true); }
-    // Through the fields: the payment typed to the cent, the rate solved from an empty field (50 %) or from a
-    // rate one point above, and shown to three decimals. The iteration's own result stays when it is within
-    // 0.0001 of the rate the loan was built with; otherwise that rate is shown.
+    // Through the fields: the payment typed to the cent, the rate solved from an empty field or from a rate
+    // one point above. The field shows the rate that gives the typed payment, rounded to its three
+    // decimals, and a second press shows the same text.
     void rateSolverShowsTheRate()
     {
         QFETCH(QString, frequency);
@@ -115,7 +146,8 @@ private slots:
         QFETCH(QString, start);
         const double perYear = paymentsPerYear(frequency);
         const double rate = (basis == "CAN" ? usFromCanadian(percent) : percent) / 100;
-        const double payment = referencePayment(loan, balloon, rate, perYear, years);
+        const QString typedPayment
+            = QString::number(referencePayment(loan, balloon, rate, perYear, years), 'f', 2);
 
         CalculatorArea area;
         ScriptedUserServices ui;
@@ -124,18 +156,36 @@ private slots:
         area.type("txtPrice", QString::number(loan, 'f', 2));
         area.type("txtLength", QString::number(years));
         area.type("txtBalloon", QString::number(balloon, 'f', 2));
-        area.type("txtPmt", QString::number(payment, 'f', 2));
+        area.type("txtPmt", typedPayment);
         area.type("txtAPR", start.isEmpty() ? QString() : QString::number(percent + 1));
 
         QVERIFY(cmdAPRCalc_Click(area.fields, area.terms, ui));
+        const double exact = referenceRate(typedPayment.toDouble(), loan, balloon, perYear, years) * 100;
+        const double shownBasis = basis == "CAN" ? 200 * (std::pow(1 + exact / 1200, 6) - 1) : exact;
+        QCOMPARE(area["txtAPR"], threeDecimals(shownBasis));
 
-        const double startRate = start.isEmpty() ? 0.5 : ReadNumber(QString::number(percent + 1)) / 100;
-        const RateIteration iteration
-            = iterateRate(startRate, ReadNumber(area["txtPmt"]), loan, balloon, perYear, perYear * years);
-        const bool iterationFarOff = !(std::abs(iteration.APR - rate) <= 0.0001);
-        const double iterated = basis == "CAN" ? Us2Can(iteration.APR * 100) : iteration.APR * 100;
-        QCOMPARE(area["txtAPR"], FormatRate(iterationFarOff ? percent : iterated));
-        QVERIFY(std::abs(ReadNumber(area["txtAPR"]) - percent) <= 0.0105);
+        const QString first = area["txtAPR"];
+        QVERIFY(cmdAPRCalc_Click(area.fields, area.terms, ui));
+        QCOMPARE(area["txtAPR"], first);
+    }
+
+    // A payment made at 6.5 % and solved back from an empty field: 200000 for 30 years monthly pays
+    // 1264.14 (Excel PMT(0.065/12, 360, 200000) = 1264.136), which gives 6.50003 %, shown 6.5 on the first
+    // press and on every press after it (a fixed-point iteration from 50 % stops at 6.503, then 6.501).
+    void secondPressKeepsTheRate()
+    {
+        CalculatorArea area;
+        ScriptedUserServices ui;
+        for (const auto &[field, text] :
+             {std::pair {"txtPrice", "200000"}, {"txtLength", "30"}, {"txtAPR", "6.5"}})
+            area.type(field, text);
+        QVERIFY(cmdPmtCalc_Click(area.fields, area.terms, ui));
+        QCOMPARE(area["txtPmt"], "1264.14");
+        area.type("txtAPR", QString());
+        for (int press = 0; press < 3; ++press) {
+            QVERIFY(cmdAPRCalc_Click(area.fields, area.terms, ui));
+            QCOMPARE(area["txtAPR"], "6.5");
+        }
     }
 };
 

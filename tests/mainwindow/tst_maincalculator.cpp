@@ -98,20 +98,22 @@ private slots:
                                           << "txtLength"
                                           << "360.00"
                                           << "160000.00";
-        QTest::newRow("rate, one round from 6") << "cmdAPRCalc"
-                                                << "959.28"
-                                                << "6"
-                                                << "years"
-                                                << "txtAPR"
-                                                << "6."
-                                                << "160000.00";
-        QTest::newRow("rate, six rounds from 50 %") << "cmdAPRCalc"
-                                                    << "959.28"
-                                                    << ""
-                                                    << "years"
-                                                    << "txtAPR"
-                                                    << "6.005"
-                                                    << "160000.00";
+        // 959.28 repays 160000 in 360 months at 5.99999 % (Excel RATE(360, -959.28, 160000) * 12), shown
+        // to three decimals whatever the field held.
+        QTest::newRow("rate from 6") << "cmdAPRCalc"
+                                     << "959.28"
+                                     << "6"
+                                     << "years"
+                                     << "txtAPR"
+                                     << "6."
+                                     << "160000.00";
+        QTest::newRow("rate from an empty field") << "cmdAPRCalc"
+                                                  << "959.28"
+                                                  << ""
+                                                  << "years"
+                                                  << "txtAPR"
+                                                  << "6."
+                                                  << "160000.00";
     }
     void workedExamples()
     {
@@ -227,6 +229,61 @@ private slots:
         QCOMPARE(totalPayments, QStringLiteral("345340.80"));
         QCOMPARE(totalInterest, QStringLiteral("185340.80"));
         QCOMPARE(rows, 360);
+    }
+
+    // A computed loan amount is shown whole, and the amortization window works with the amount, not with
+    // a text cut to the box's size: 123456789.50 less 0.37 is 123456789.13. Total Interest is the 360
+    // payments less that amount (the payment the payment solver found).
+    void loanAmountShownWholeAndUsed()
+    {
+        f->type("txtPrice", "123456789.5");
+        f->type("txtDown", "0.37");
+        QCOMPARE(field("txtPrin"), QStringLiteral("123456789.13"));
+        f->type("txtAPR", "6");
+        f->type("txtLength", "30");
+        f->click("cmdPmtCalc");
+        const double payment = field("txtPmt").toDouble();
+        QVERIFY(payment > 0);
+        QString loanAmount, totalInterest;
+        QTimer::singleShot(0, this, [&] {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(window);
+            loanAmount = window->findChild<QLabel *>("lblPrin")->text();
+            totalInterest = window->findChild<QLabel *>("lblTotInt")->text();
+            window->close();
+        });
+        f->click("cmdAmort");
+        QCOMPARE(loanAmount, QStringLiteral("123456789.13"));
+        QCOMPARE(totalInterest, QString::number(360 * payment - 123456789.13, 'f', 2));
+    }
+
+    // Looking at the schedule is no edit: after Amortize and OK the record shown is not in edit mode and
+    // its fields read as they did ("7" stays "7"); the overview shows the rate as a number.
+    void amortizeChangesNothingInTheEditor()
+    {
+        typeExampleLoan();
+        f->type("txtAPR", "7");
+        f->type("txtPmt", "1064.48");
+        f->type("txtPrice", "200000");
+        f->click("cmdNewSave");
+        QVERIFY(!f->main->isEditing());
+        QMap<QString, QString> before;
+        for (const char *name :
+             {"txtPrice", "txtDown", "txtPrin", "txtAPR", "txtLength", "txtPmt", "txtBalloon"})
+            before[name] = field(name);
+        QCOMPARE(before["txtAPR"], QStringLiteral("7"));
+        QString rate;
+        QTimer::singleShot(0, this, [&] {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(window);
+            rate = window->findChild<QLabel *>("lblAPR")->text();
+            QTest::mouseClick(window->findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+        });
+        f->click("cmdAmort");
+        QCOMPARE(rate, QStringLiteral("7"));
+        QVERIFY(!f->main->isEditing());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(field(qPrintable(it.key())), it.value());
     }
 
     void additionalInputsMarkTheRecordEdited()

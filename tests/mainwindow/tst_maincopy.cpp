@@ -73,6 +73,24 @@ private slots:
         QVERIFY(f->ui.clipboard.startsWith(QStringLiteral("Quandrivol: Barn\r\n")));
     }
 
+    // A saved record named "**" has the empty key; it is copied like any other.
+    void recordWithTheEmptyKey()
+    {
+        f->finish();
+        f = std::make_unique<MainFixture>();
+        f->writeLoans(
+            {MainFixture::loanLine("0x00000001", "0x0000", "", "**", {{"Price", "5000.00"}}),
+             MainFixture::loanLine("0x00000002", "0x0000", "barn", "Barn", {{"Price", "1000.00"}})});
+        QVERIFY(f->start());
+        auto *list = f->main->findChild<QListWidget *>("lstAll");
+        list->setCurrentRow(list->row(list->findItems("**", Qt::MatchExactly).value(0)));
+        QCOMPARE(f->control<QLineEdit>("txtName")->text(), QStringLiteral("**"));
+        f->ui.expectMessage("The record (**" + kCopied, "Copy Complete", MsgButtons::OK, MsgIcon::None);
+        copy();
+        QVERIFY2(f->ui.clipboard.startsWith(QStringLiteral("Quandrivol: **\r\n\r\nSales Price: 5000.00\r\n")),
+                 qPrintable(f->ui.clipboard));
+    }
+
     // A record being added is not in the table: the failure is reported, no "Copy Complete".
     void newRecordIsReported()
     {

@@ -6,6 +6,7 @@
 
 #include "ReportDocument.h"
 #include "frmPrint.h"
+#include "frmPrintCols.h"
 #include "frmPrintOptions.h"
 
 #include <QAction>
@@ -86,6 +87,54 @@ private slots:
         QVERIFY2(!shown.contains("Quandrivol: House"), qPrintable(shown));
         QVERIFY(QFile::exists(f->dataPath + "report.rtf"));
         QVERIFY(!f->main->isEditing());
+    }
+
+    // A selected record named "**" (the empty key) is printed like any other, in both report kinds.
+    void printsTheRecordWithTheEmptyKey_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("details") << "optFormat0";
+        QTest::newRow("list") << "optFormat1";
+    }
+    void printsTheRecordWithTheEmptyKey()
+    {
+        QFETCH(QString, format);
+        f->finish();
+        f = std::make_unique<MainFixture>();
+        f->writeLoans(
+            {MainFixture::loanLine("0x00000001", "0x0000", "", "**", {{"Price", "5000.00"}}),
+             MainFixture::loanLine("0x00000002", "0x0000", "barn", "Barn", {{"Price", "1000.00"}})});
+        QVERIFY(f->start());
+        auto *list = f->control<QListWidget>("lstAll");
+        list->clearSelection();
+        list->findItems("**", Qt::MatchExactly).value(0)->setSelected(true);
+        QString shown;
+        whenModal<frmPrintOptions>([&](frmPrintOptions *options) {
+            options->findChild<QRadioButton *>("optRecords1")->click();
+            options->findChild<QRadioButton *>(format)->click();
+            const auto readPreview = [&] {
+                whenModal<frmPrint>([&](frmPrint *preview) {
+                    shown = documentText(preview->document());
+                    click(preview, "cmdCancel");
+                });
+            };
+            if (format == "optFormat1") {
+                whenModal<frmPrintCols>([&](frmPrintCols *columns) {
+                    auto *chosen = columns->findChild<QListWidget *>("lstFields1");
+                    chosen->clear();
+                    chosen->addItems({"Name", "Sales Price"});
+                    readPreview();
+                    click(columns, "cmdPrint");
+                });
+            } else {
+                readPreview();
+            }
+            click(options, "cmdPrint");
+        });
+        f->main->findChild<QAction *>("mnuPrint")->trigger();
+        QVERIFY2(shown.contains(format == "optFormat0" ? "Quandrivol: **" : "**"), qPrintable(shown));
+        QVERIFY2(shown.contains("5000.00"), qPrintable(shown));
+        QVERIFY2(!shown.contains("1000.00"), qPrintable(shown));
     }
 
     // Printing while a record has unsaved changes keeps them in edit mode: they are still saved or asked

@@ -1,6 +1,7 @@
 // "Preferences..." through the real window: the designed defaults, the stored values, and OK writing only
 // what changed.
 #include "../calculator/FeatureFixture.h"
+#include "AmortOverview.h"
 #include "LoanBook.h"
 #include "Recordset.h"
 #include "WhenModal.h"
@@ -92,6 +93,46 @@ private slots:
         QCOMPARE(
             stored(),
             QStringList({"amort_col2=End Bal", "amort_col4=Balance", "currency_symbol=EU", "escrow_tax=3"}));
+    }
+
+    // The escrow boxes show the months the closing estimate uses (AmortOverview's reading of the same
+    // table): the offered months when none is stored, a stored value rounded as the estimate rounds it.
+    // OK without a change writes nothing, so no figure of the estimate changes.
+    void escrowShownIsEscrowUsed_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QStringList>("months"); // tax, insurance, PMI as shown and used
+        QTest::newRow("nothing stored") << QByteArray() << QStringList {"2", "14", "14"};
+        QTest::newRow("another preference stored")
+            << QByteArray("0x00000001,0x0000,\"currency_symbol\",\"$\",\"\",\"\",0,0,0\r\n")
+            << QStringList {"2", "14", "14"};
+        QTest::newRow("stored, one of them not whole")
+            << QByteArray("0x00000001,0x0000,\"escrow_ins\",\"2.6\",\"\",\"\",0,0,0\r\n"
+                          "0x00000002,0x0000,\"escrow_tax\",\"0\",\"\",\"\",0,0,0\r\n")
+            << QStringList {"0", "3", "14"};
+    }
+    void escrowShownIsEscrowUsed()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QStringList, months);
+        f->load(lines);
+        const QStringList before = stored();
+        const EscrowMonths used = readEscrowMonths(f->book.get());
+        QCOMPARE(
+            QStringList({QString::number(used.tax), QString::number(used.ins), QString::number(used.pmi)}),
+            months);
+        QStringList texts;
+        open([&](frmPreferences *window) {
+            for (const char *name : {"cboEscrow0", "cboEscrow1", "cboEscrow2"})
+                texts << shown(window, name);
+            window->findChild<QPushButton *>("cmdSave")->click();
+        });
+        QCOMPARE(texts, months);
+        QCOMPARE(stored(), before);
+        const EscrowMonths after = readEscrowMonths(f->book.get());
+        QCOMPARE(
+            QStringList({QString::number(after.tax), QString::number(after.ins), QString::number(after.pmi)}),
+            months);
     }
 
     // Cancel writes nothing; the escrow boxes take any typed text.

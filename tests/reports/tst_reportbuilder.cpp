@@ -26,6 +26,19 @@ QByteArray loanLine(const char *key, const char *name, const char *price)
     return line + "\r\n";
 }
 
+// A loan record line with its key and the given fields (by internal name), the others empty.
+QByteArray recordLine(const char *key, const QMap<QString, QString> &fields)
+{
+    static const char *const names[]
+        = {"Name",       "Price", "Down",    "DownType", "Prin",  "APR",     "Length",
+           "LengthType", "Pmt",   "PmtType", "Balloon",  "Date",  "Closing", "ClosingType",
+           "Tax",        "Ins",   "Note",    "Points",   "USCAN", "PMI"};
+    QByteArray line = QByteArray("0x00000011,0x0000,\"") + key + '"';
+    for (const char *name : names)
+        line += ",\"" + fields.value(QLatin1String(name)).toLatin1() + '"';
+    return line + ",\"\",\"\"\r\n";
+}
+
 // Everything a document shows, page by page, as text.
 QStringList pageTexts(const ReportDocument &document)
 {
@@ -129,6 +142,87 @@ private slots:
         const QString empty = pageTexts(document).join('\n');
         QVERIFY(empty.contains("sales price"));
         QVERIFY(!empty.contains("Alpha"));
+    }
+
+    // A row taller than a page (a 1000-character note in a nine-column list) goes on over the pages it
+    // needs: every word of the note is printed once, in order, and nothing lies below the bottom margin.
+    void listRowTallerThanAPage()
+    {
+        QStringList words;
+        for (int i = 1; words.join(' ').size() < 990; ++i)
+            words << QStringLiteral("word%1").arg(i, 4, 10, QLatin1Char('0'));
+        QFile loans(m_program.DataPath + QStringLiteral("QuandrivolDB.cdb"));
+        QVERIFY(loans.open(QIODevice::WriteOnly));
+        loans.write(
+            "#CDBID: ZELK\r\n"
+            + recordLine("long", {{"Name", "Long note"}, {"Price", "250000.00"}, {"Note", words.join(' ')}})
+            + loanLine("z", "Zeta", "100.00"));
+        loans.close();
+        m_book = std::make_unique<LoanBook>(m_program);
+        m_book->load();
+
+        ReportDocument document;
+        m_program.PrintRange = 0;
+        m_program.PrintFormat = 1;
+        ReportSource from = source();
+        from.columns.captions = {"Name",   "Sales Price", "Down Pmt",   "Loan Amt", "Rate (APR)",
+                                 "Length", "Payment",     "Start Date", "Note"};
+        DoDocument(document, from);
+        QVERIFY(document.pageCount() >= 3);
+        const double bottom = document.pageHeight() - document.bottomMargin();
+        QStringList printed;
+        for (int page = 1; page <= document.pageCount(); ++page) {
+            for (const ReportDocument::TextItem &item : document.pageTextItems(page)) {
+                QVERIFY2(item.rect.bottom() <= bottom + 0.5,
+                         qPrintable(QStringLiteral("%1 on page %2 ends at %3 below %4")
+                                        .arg(item.text)
+                                        .arg(page)
+                                        .arg(item.rect.bottom())
+                                        .arg(bottom)));
+                if (item.text.startsWith("word"))
+                    printed << item.text.split(' ');
+            }
+        }
+        QCOMPARE(printed, words);
+        QVERIFY(pageTexts(document).constLast().contains("Zeta"));
+    }
+
+    // Numbers and dates are never broken inside a narrow column: with twelve columns an even share is too
+    // narrow for 100000.00 and 03/15/2011, so their columns get the width they need and the table still
+    // fits the page.
+    void narrowColumnsKeepNumbersWhole()
+    {
+        QFile loans(m_program.DataPath + QStringLiteral("QuandrivolDB.cdb"));
+        QVERIFY(loans.open(QIODevice::WriteOnly));
+        loans.write("#CDBID: ZELK\r\n"
+                    + recordLine("h",
+                                 {{"Name", "House"},
+                                  {"Price", "100000.00"},
+                                  {"Down", "20000.00"},
+                                  {"Prin", "80000.00"},
+                                  {"APR", "6.5"},
+                                  {"Pmt", "505.65"},
+                                  {"Date", "03/15/2011"},
+                                  {"Note", "a note with several words in it"}}));
+        loans.close();
+        m_book = std::make_unique<LoanBook>(m_program);
+        m_book->load();
+
+        ReportDocument document;
+        m_program.PrintRange = 0;
+        m_program.PrintFormat = 1;
+        ReportSource from = source();
+        from.columns.captions = {"Name",    "Sales Price", "Down Pmt", "Loan Amt",    "Rate (APR)", "Length",
+                                 "Payment", "Start Date",  "Note",     "Balloon Pmt", "Tax",        "PMI"};
+        DoDocument(document, from);
+        QStringList texts;
+        const double right = document.pageWidth() - document.rightMargin();
+        for (const ReportDocument::TextItem &item : document.pageTextItems(1)) {
+            texts << item.text;
+            QVERIFY2(item.rect.right() <= right + 0.5, qPrintable(item.text));
+        }
+        for (const char *whole : {"100000.00", "20000.00", "80000.00", "03/15/2011", "505.65"})
+            QVERIFY2(texts.contains(QLatin1String(whole)), qPrintable(texts.join(" | ")));
     }
 
     // A selected key that is no record and a list without columns are failures of the build, reported with
