@@ -13,6 +13,16 @@ namespace {
 const QByteArray Utf8Mark("\xEF\xBB\xBF");
 const QString CrLf = QStringLiteral("\r\n");
 
+AppError unclosedQuote(int lineNumber, int value)
+{
+    return AppError(
+        ErrorNumber::InvalidProcedureCall,
+        QStringLiteral("Line %1: the double quote that opens value %2 is never closed by a double "
+                       "quote followed by the delimiter or a line end")
+            .arg(lineNumber)
+            .arg(value + 1));
+}
+
 bool isAscii(const QByteArray &bytes)
 {
     for (const char c : bytes) {
@@ -102,9 +112,10 @@ QStringView ImportFile::nextLine()
 
 namespace {
 
-// Where a line leaves its values under the splitting rule of splitImportLine: false when it ends inside a
-// double-quoted value. inQuote: the line begins inside one (a value begun on an earlier line).
-bool endsOutsideQuotes(QStringView line, QChar DL, bool inQuote)
+// Follows a line's values under the splitting rule of splitImportLine. inQuote: the line begins inside a
+// double-quoted value (one begun on an earlier line), and on return ends inside one; value: the index
+// (from 0) of the value the line begins in, and on return the one it ends in.
+void followValues(QStringView line, QChar DL, bool &inQuote, int &value)
 {
     const qsizetype size = line.size();
     qsizetype pos = 0;
@@ -118,19 +129,23 @@ bool endsOutsideQuotes(QStringView line, QChar DL, bool inQuote)
             }
             const qsizetype end = line.indexOf(DL, pos);
             if (end < 0)
-                return true;
+                return;
             pos = end + 1;
+            ++value;
             continue;
         }
         const qsizetype quote = line.indexOf(u'"', pos);
         if (quote < 0)
-            return false;
-        if (quote + 1 == size)
-            return true;
+            return;
+        if (quote + 1 == size) {
+            inQuote = false;
+            return;
+        }
         const QChar next = line[quote + 1];
         if (next == DL) {
             inQuote = false;
             pos = quote + 2;
+            ++value;
         } else {
             pos = next == u'"' ? quote + 2 : quote + 1;
         }
@@ -142,19 +157,26 @@ bool endsOutsideQuotes(QStringView line, QChar DL, bool inQuote)
 QStringView ImportFile::nextRecord(QChar DL)
 {
     QStringView line = nextLine();
-    const int first = m_lineNumber;
     // Only a line with a double quote can run on.
-    if (line.indexOf(u'"') < 0 || endsOutsideQuotes(line, DL, false))
+    if (line.indexOf(u'"') < 0)
         return line;
+    bool inQuote = false;
+    int value = 0;
+    followValues(line, DL, inQuote, value);
+    if (!inQuote)
+        return line;
+    const int first = m_lineNumber;
     m_joined = line.toString();
-    while (!atEnd()) {
+    while (inQuote && !atEnd()) {
         const QStringView more = nextLine();
         m_joined += CrLf;
         m_joined += more;
-        if (endsOutsideQuotes(more, DL, true))
-            break;
+        followValues(more, DL, inQuote, value);
     }
     m_firstLine = first;
+    // Also in a value beyond those imported: the rest of the file would vanish in it unseen.
+    if (inQuote)
+        throw unclosedQuote(first, value);
     return m_joined;
 }
 
@@ -195,12 +217,7 @@ bool splitImportLine(QStringView line, QStringList &values, int n, QChar DL, int
             for (;;) {
                 const qsizetype quote = line.indexOf(u'"', from);
                 if (quote < 0)
-                    throw AppError(ErrorNumber::InvalidProcedureCall,
-                                   QStringLiteral("Line %1: the double quote that opens value %2 is never "
-                                                  "closed by a double quote followed by the delimiter "
-                                                  "or a line end")
-                                       .arg(lineNumber)
-                                       .arg(i + 1));
+                    throw unclosedQuote(lineNumber, i);
                 value += line.sliced(from, quote - from);
                 if (quote + 1 == size) {
                     ended = true;

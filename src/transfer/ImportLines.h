@@ -38,7 +38,7 @@ public:
     // The next record for delimiter DL: the next line, joined with the lines after it while a double-quoted
     // value (splitImportLine) runs on past the line's end, as a spreadsheet writes a cell of several lines;
     // each line end inside the value becomes CR LF. Valid until the next read. A value still open at the end
-    // of the file comes back as it is, for splitImportLine to refuse.
+    // of the file throws AppError naming the line where it opened (the file is read to its end then).
     QStringView nextRecord(QChar DL);
     // The number (from 1) of the first line of what nextLine or nextRecord returned last.
     int lineNumber() const { return m_firstLine; }

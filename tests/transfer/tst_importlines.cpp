@@ -226,19 +226,33 @@ private slots:
         QCOMPARE(numbers, lines);
     }
 
-    // A quoted value still open at the end of the file: refused, naming the line where it opened.
+    // A quoted value still open at the end of the file, also one beyond the values imported: refused,
+    // naming the line where it opened and the value.
+    void quoteOpenToTheEnd_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("an imported value") << QByteArray("a,1\n\"b,2\nc,3\n")
+                                           << "Line 2: the double quote that "
+                                              "opens value 1 is never closed";
+        QTest::newRow("beyond the imported values")
+            << QByteArray("a,1\nb,2,\"x\nc,3\n")
+            << "Line 2: the double quote that opens value 3 is never closed";
+    }
     void quoteOpenToTheEnd()
     {
-        ImportFile file("a,1\n\"b,2\nc,3\n");
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        ImportFile file(bytes);
         QStringList values;
         QVERIFY(ReadImportLine(file, values, 2, QLatin1Char(',')));
         try {
             ReadImportLine(file, values, 2, QLatin1Char(','));
             QFAIL("no failure");
         } catch (const AppError &error) {
-            QVERIFY2(error.description().startsWith(QLatin1String("Line 2:")),
-                     qPrintable(error.description()));
+            QVERIFY2(error.description().startsWith(message), qPrintable(error.description()));
         }
+        QCOMPARE(file.lineNumber(), 2);
         QVERIFY(file.atEnd());
     }
 

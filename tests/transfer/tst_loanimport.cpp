@@ -199,8 +199,8 @@ private slots:
 
     // A file as a spreadsheet writes it on Linux (LibreOffice Calc, Text CSV, UTF-8, the defaults: LF after
     // every line, only cells holding a comma, a double quote or a line break quoted, double quotes doubled,
-    // no trailing comma), after a round trip of an export through the spreadsheet: every field comes back,
-    // the note's line breaks as CR LF.
+    // numbers as the cells show them, no trailing comma), after a round trip of an export through the
+    // spreadsheet: every field comes back as the file has it, the note's line breaks as CR LF.
     void spreadsheetFile()
     {
         QFile fixture(qEnvironmentVariable("QZ_FIXTURES") + QStringLiteral("/transfer/calc-linux.csv"));
@@ -216,34 +216,32 @@ private slots:
         const QHash<QString, QString> first = t.record(cafe);
         const QStringList expected = {
             cafe,
-            "250,000.00",
-            "10.00",
+            "250000",
+            "10",
             "(%)",
-            "225,000.00",
+            "225000",
             "6.5%",
-            "30.00",
+            "30",
             "(years)",
-            "1,422.15",
+            "1422.15",
             "(monthly)",
             "",
             "01/15/2027",
-            "3,500.00",
+            "3500",
             "($)",
-            "2,400.00",
-            "900.00",
+            "2400",
+            "900",
             QString::fromUtf8("First line, with a comma\r\nsecond \"quoted\" line\r\n\r\nafter a blank line "
                               "\xe2\x80\x93 \xc2\xbd"),
-            "1.00",
+            "1",
             "(US)",
-            "0.50"};
+            "0.5"};
         const FieldDefs &defs = t.book->fieldDefs();
         for (int row = 1; row <= defs.count(); ++row)
             QCOMPARE(first.value(defs.name(row)), expected.at(row - 1));
-        QCOMPARE(t.record(QString::fromUtf8("Stra\xc3\x9f"
-                                            "e 5"))
-                     .value("Note"),
-                 QString());
-        QCOMPARE(t.record(QStringLiteral("Barn \"B\"")).value("Price"), QStringLiteral("99.00"));
+        QCOMPARE(t.record(QStringLiteral("Smith, J.")).value("Price"), QStringLiteral("100"));
+        QCOMPARE(t.record(QStringLiteral("Smith, J.")).value("Note"), QString());
+        QCOMPARE(t.record(QStringLiteral("Barn \"B\"")).value("Price"), QStringLiteral("99"));
         QCOMPARE(t.record(QStringLiteral("Barn \"B\"")).value("Note"), QStringLiteral("one line"));
     }
 
