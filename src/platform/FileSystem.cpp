@@ -6,13 +6,7 @@ namespace platform {
 
 QString toLocalPath(const QString &path)
 {
-#ifdef Q_OS_WIN
     return path;
-#else
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return p;
-#endif
 }
 
 QString withSeparator(QString folder, QChar separator)
