@@ -680,6 +680,28 @@ long FileRegistry::enumSubkey(RegRoot root, const QString &path, int index, QStr
     return RegResult::Success;
 }
 
+long FileRegistry::enumValue(RegRoot root, const QString &path, int index, QString *name)
+{
+    const std::optional<QStringList> parts = splitPath(path);
+    if (!parts)
+        return d->invalidPath(path);
+    if (!name || index < 0)
+        return d->fail(RegResult::InvalidParameter,
+                       QStringLiteral("The value index %1 is not valid.").arg(index));
+    if (const long result = d->load(root))
+        return result;
+    const Key *key = findKey(d->state(root).tree, *parts);
+    if (!key)
+        return d->missingKey(root, path);
+    if (size_t(index) >= key->values.size())
+        return d->fail(RegResult::NoMoreItems,
+                       QStringLiteral("The registry key %1 has no value number %2.")
+                           .arg(rootName(root) + QLatin1Char('\\') + path)
+                           .arg(index));
+    *name = key->values.at(size_t(index)).name;
+    return RegResult::Success;
+}
+
 long FileRegistry::queryValue(RegRoot root, const QString &path, const QString &name, RegValue *value)
 {
     const std::optional<QStringList> parts = splitPath(path);

@@ -72,8 +72,8 @@ private slots:
                                               << "zelkremcond: Are you sure you want to remove the ZELK "
                                                  "conduit? (Yes/No) No\n";
         QTest::newRow("error") << QStringList {"-silent"} << true << 1
-                               << "zelkremcond: Unable to delete %1\\Zelkcn20.dll, error 5\n\nIf "
-                                  "%1\\Zelkcn20.dll is set to read-only, please change it to read-write.\n";
+                               << "zelkremcond: Unable to delete %1/Zelkcn20.dll, error 5\n\nIf "
+                                  "%1/Zelkcn20.dll is set to read-only, please change it to read-write.\n";
         QTest::newRow("invalid creator ID")
             << QStringList {"-creatorid", "ZE"} << false << 1
             << "zelkremcond: The creator ID must be exactly four printable "
@@ -95,6 +95,8 @@ private slots:
                                RegAccess::Read)
             == RegResult::FileNotFound;
         QCOMPARE(removed, result.exitCode == 0);
+        // The library goes only with the conduit's registration.
+        QCOMPARE(QFile::exists(m_dir->filePath("palm/Zelkcn20.dll")), !removed);
     }
 
     void providerRemovesQuietly()

@@ -139,15 +139,31 @@ reset "slot 2 of 0-5 moves into the gap (HotSync 1.1)"
     hotsync_with hotsync_product1_file4.exe
     for i in 0 1 2 3 4 5; do slot $i $([ $i = 2 ] && echo $zelk || echo $other); done
     printf '\n[%s\\ApplicationZELK]\n"Conduit"="kept: HotSync 1.1 uses the slots"\n' "$pilot"
+    # The moved conduit's other values, of every type, and its subkeys belong to its own program.
+    cat <<REG
+[$pilot\\Application5]
+@="default value"
+"Expand"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,00,00
+"Names"=hex(7):61,00,00,00,62,00,00,00,00,00
+"Blob"=hex:00,01,ff
+"Quad"=hex(b):01,02,03,04,05,06,07,08
+
+[$pilot\\Application5\\Settings]
+"Kept"="with its key"
+
+[$pilot\\Application5\\Settings\\Deeper]
+"Level"=dword:00000002
+REG
 } | seed
 last=$(values_of "$pilot\\Application5")
 first=$(values_of "$pilot\\Application0")
 check "slot 5 was seeded" grep -q 'Creator    REG_DWORD    0x4f544852' <<<"$last"
+check "slot 5 has its subkeys" grep -q 'Level    REG_DWORD    0x2' <<<"$last"
 run ZELKREMCOND.exe -silent
 check "exit code 0" [ "$code" = 0 ]
 check "nothing on standard error: $errors" [ -z "$errors" ]
 check "the library is deleted" [ ! -e "$hotsync/ZELKcn20.dll" ]
-check "slot 2 holds slot 5's values" [ "$(values_of "$pilot\\Application2")" = "$last" ]
+check "slot 2 holds slot 5's values and subkeys" [ "$(values_of "$pilot\\Application2")" = "$last" ]
 check "slot 5 is gone" absent "$pilot\\Application5"
 for i in 0 1 3 4; do check "slot $i is still there" exists "$pilot\\Application$i"; done
 check "slot 0 is unchanged" [ "$(values_of "$pilot\\Application0")" = "$first" ]
@@ -203,7 +219,7 @@ before=$(query "$pilot")
 run ZELKREMCOND.exe
 check "exit code 2" [ "$code" = 2 ]
 check "the question on standard error: $errors" grep -qxF 'ZELKREMCOND: Are you sure you want to remove the ZELK conduit? (Yes/No) No' <<<"$errors"
-check "the library is deleted all the same" [ ! -e "$hotsync/ZELKcn20.dll" ]
+check "the library stays" [ -e "$hotsync/ZELKcn20.dll" ]
 check "the registry is unchanged" [ "$(query "$pilot")" = "$before" ]
 
 provider() { # name

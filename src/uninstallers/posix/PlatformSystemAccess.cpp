@@ -22,10 +22,11 @@ QString q(const std::wstring &text)
     return QString::fromStdWString(text);
 }
 
-// The local path of a Windows-style path; a missing last part is looked up without regard to case.
+// The path as it is (a backslash is part of a name here); a missing last part is looked up without regard
+// to case.
 QString resolveFile(const std::wstring &path)
 {
-    const QString local = platform::toLocalPath(q(path));
+    const QString local = q(path);
     const QFileInfo info(local);
     if (info.exists() || info.isSymLink())
         return local;
@@ -64,6 +65,36 @@ long PlatformSystemAccess::enumSubkey(Root root, const std::wstring &path, unsig
     if (result == Result::Success)
         *name = subkey.toStdWString();
     return result;
+}
+
+long PlatformSystemAccess::enumValue(Root root, const std::wstring &path, unsigned index, std::wstring *name)
+{
+    QString value;
+    const long result = m_registry.enumValue(toRoot(root), q(path), int(index), &value);
+    if (result == Result::Success)
+        *name = value.toStdWString();
+    return result;
+}
+
+long PlatformSystemAccess::readValue(Root root, const std::wstring &path, const std::wstring &name,
+                                     RawValue *value)
+{
+    platform::RegValue stored;
+    const long result = m_registry.queryValue(toRoot(root), q(path), q(name), &stored);
+    if (result != Result::Success)
+        return result;
+    value->type = quint32(stored.type);
+    value->data.assign(stored.data.cbegin(), stored.data.cend());
+    return Result::Success;
+}
+
+long PlatformSystemAccess::writeValue(Root root, const std::wstring &path, const std::wstring &name,
+                                      const RawValue &value)
+{
+    const platform::RegValue stored {
+        platform::RegType(value.type),
+        QByteArray(reinterpret_cast<const char *>(value.data.data()), qsizetype(value.data.size()))};
+    return m_registry.setValue(toRoot(root), q(path), q(name), stored);
 }
 
 long PlatformSystemAccess::readText(Root root, const std::wstring &path, const std::wstring &name,

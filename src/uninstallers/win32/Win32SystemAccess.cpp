@@ -86,6 +86,59 @@ long Win32SystemAccess::enumSubkey(Root root, const std::wstring &path, unsigned
     return result;
 }
 
+long Win32SystemAccess::enumValue(Root root, const std::wstring &path, unsigned index, std::wstring *name)
+{
+    Key key;
+    long result = key.open(root, path, KEY_QUERY_VALUE);
+    if (result != ERROR_SUCCESS)
+        return result;
+    std::wstring buffer(16384, L'\0'); // value names are at most 16,383 characters
+    DWORD length = DWORD(buffer.size());
+    result = RegEnumValueW(key.get(), index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (result == ERROR_SUCCESS)
+        name->assign(buffer.data(), length);
+    return result;
+}
+
+long Win32SystemAccess::readValue(Root root, const std::wstring &path, const std::wstring &name,
+                                  RawValue *value)
+{
+    Key key;
+    long result = key.open(root, path, KEY_QUERY_VALUE);
+    if (result != ERROR_SUCCESS)
+        return result;
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    result = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size);
+    std::vector<unsigned char> data;
+    // The value may grow between two calls: ask again until it fits.
+    while (result == ERROR_SUCCESS || result == ERROR_MORE_DATA) {
+        data.resize(size);
+        DWORD got = size;
+        result = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type,
+                                  data.empty() ? nullptr : data.data(), &got);
+        if (result == ERROR_SUCCESS) {
+            data.resize(got);
+            value->type = type;
+            value->data = std::move(data);
+            return ERROR_SUCCESS;
+        }
+        size = got;
+    }
+    return result;
+}
+
+long Win32SystemAccess::writeValue(Root root, const std::wstring &path, const std::wstring &name,
+                                   const RawValue &value)
+{
+    Key key;
+    long result = key.open(root, path, KEY_SET_VALUE);
+    if (result != ERROR_SUCCESS)
+        return result;
+    return RegSetValueExW(key.get(), name.c_str(), 0, value.type,
+                          value.data.empty() ? nullptr : value.data.data(), DWORD(value.data.size()));
+}
+
 long Win32SystemAccess::readText(Root root, const std::wstring &path, const std::wstring &name,
                                  std::size_t bufferChars, std::wstring *text)
 {
