@@ -1,6 +1,8 @@
 #include "PeVersion.h"
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace uninstallers {
 
@@ -12,26 +14,68 @@ constexpr std::uint32_t kFixedInfoSignature = 0xfeef04bd;
 constexpr std::size_t kFixedInfoSize = 52;
 constexpr std::uint32_t kHighBit = 0x80000000u;
 
-// Bounds-checked little-endian reads: every offset comes from the file and may point anywhere.
+// Bounds-checked little-endian reads: every offset comes from the file and may point anywhere. A read
+// outside the file, past the read limit or failing in the system marks the whole reading failed.
 class Bytes
 {
 public:
-    explicit Bytes(std::span<const unsigned char> bytes)
-        : m_bytes(bytes)
+    explicit Bytes(ByteSource &source)
+        : m_source(source)
+        , m_size(source.size())
     {
     }
 
     bool has(std::uint64_t offset, std::uint64_t length) const
     {
-        return offset <= m_bytes.size() && length <= m_bytes.size() - offset;
+        return offset <= m_size && length <= m_size - offset;
     }
-    std::uint16_t u16(std::uint64_t offset) const
+    bool read(std::uint64_t offset, std::size_t length, unsigned char *out)
     {
-        return std::uint16_t(m_bytes[offset] | (m_bytes[offset + 1] << 8));
+        if (!m_failed
+            && (!has(offset, length) || length > kVersionReadLimit - m_used
+                || !m_source.read(offset, length, out)))
+            m_failed = true;
+        if (m_failed) {
+            std::memset(out, 0, length);
+            return false;
+        }
+        m_used += length;
+        return true;
     }
-    std::uint32_t u32(std::uint64_t offset) const
+    std::uint16_t u16(std::uint64_t offset)
     {
-        return std::uint32_t(u16(offset)) | (std::uint32_t(u16(offset + 2)) << 16);
+        unsigned char b[2];
+        read(offset, 2, b);
+        return std::uint16_t(b[0] | (b[1] << 8));
+    }
+    std::uint32_t u32(std::uint64_t offset)
+    {
+        unsigned char b[4];
+        read(offset, 4, b);
+        return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16)
+            | (std::uint32_t(b[3]) << 24);
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    ByteSource &m_source;
+    std::uint64_t m_size;
+    std::uint64_t m_used = 0;
+    bool m_failed = false;
+};
+
+class MemorySource : public ByteSource
+{
+public:
+    explicit MemorySource(std::span<const unsigned char> bytes)
+        : m_bytes(bytes)
+    {
+    }
+    std::uint64_t size() const override { return m_bytes.size(); }
+    bool read(std::uint64_t offset, std::size_t length, unsigned char *out) override
+    {
+        std::memcpy(out, m_bytes.data() + offset, length);
+        return true;
     }
 
 private:
@@ -49,8 +93,8 @@ struct Section
 class PeFile
 {
 public:
-    explicit PeFile(std::span<const unsigned char> bytes)
-        : m_bytes(bytes)
+    explicit PeFile(ByteSource &source)
+        : m_bytes(source)
     {
     }
 
@@ -85,20 +129,24 @@ public:
         if (m_resourceRva == 0 || m_resourceSize == 0)
             return false;
         const std::uint64_t table = optional + optionalSize;
-        if (!m_bytes.has(table, std::uint64_t(sectionCount) * 40))
+        std::vector<unsigned char> raw(std::size_t(sectionCount) * 40);
+        if (!m_bytes.read(table, raw.size(), raw.data()))
             return false;
-        m_sectionTable = table;
-        m_sectionCount = sectionCount;
+        const auto field = [&raw](std::size_t at) {
+            return std::uint32_t(raw[at]) | (std::uint32_t(raw[at + 1]) << 8)
+                | (std::uint32_t(raw[at + 2]) << 16) | (std::uint32_t(raw[at + 3]) << 24);
+        };
+        for (std::size_t s = 0; s < raw.size(); s += 40)
+            m_sections.push_back(Section {field(s + 12), field(s + 8), field(s + 16), field(s + 20)});
         return true;
     }
 
     // The file offset of length bytes at rva, when they all lie in one section's raw data.
+    bool failed() const { return m_bytes.failed(); }
+
     std::optional<std::uint64_t> offsetOf(std::uint64_t rva, std::uint64_t length) const
     {
-        for (std::uint16_t i = 0; i < m_sectionCount; ++i) {
-            const std::uint64_t s = m_sectionTable + std::uint64_t(i) * 40;
-            const Section section {m_bytes.u32(s + 12), m_bytes.u32(s + 8), m_bytes.u32(s + 16),
-                                   m_bytes.u32(s + 20)};
+        for (const Section &section : m_sections) {
             if (rva < section.virtualAddress)
                 continue;
             const std::uint64_t inSection = rva - section.virtualAddress;
@@ -114,7 +162,7 @@ public:
 
     // The entry of a resource directory (an offset within the resource data) that has the numeric id, or the
     // first entry when id is empty. Returns its OffsetToData field.
-    std::optional<std::uint32_t> findEntry(std::uint32_t directory, std::optional<std::uint32_t> id) const
+    std::optional<std::uint32_t> findEntry(std::uint32_t directory, std::optional<std::uint32_t> id)
     {
         const auto dir = resourceOffset(directory, 16);
         if (!dir)
@@ -133,7 +181,7 @@ public:
         return std::nullopt;
     }
 
-    std::optional<VersionResource> version() const
+    std::optional<VersionResource> version()
     {
         // Type directory -> name directory -> language directory -> data entry.
         const auto type = findEntry(0, kResourceTypeVersion);
@@ -158,7 +206,7 @@ public:
 
 private:
     // An offset within the resource data, checked against its directory size and the file.
-    std::optional<std::uint64_t> resourceOffset(std::uint64_t offset, std::uint64_t length) const
+    std::optional<std::uint64_t> resourceOffset(std::uint64_t offset, std::uint64_t length)
     {
         if (offset > m_resourceSize || length > m_resourceSize - offset)
             return std::nullopt;
@@ -167,7 +215,7 @@ private:
 
     // VS_VERSION_INFO: wLength, wValueLength, wType, the key "VS_VERSION_INFO" in UTF-16 with its NUL,
     // padding to a 4-byte boundary, then the value: VS_FIXEDFILEINFO.
-    std::optional<VersionResource> readFixedInfo(std::uint64_t block, std::uint32_t size) const
+    std::optional<VersionResource> readFixedInfo(std::uint64_t block, std::uint32_t size)
     {
         static constexpr char key[] = "VS_VERSION_INFO";
         const std::uint64_t keyOffset = 6;
@@ -198,20 +246,28 @@ private:
     }
 
     Bytes m_bytes;
-    std::uint64_t m_sectionTable = 0;
-    std::uint16_t m_sectionCount = 0;
+    std::vector<Section> m_sections;
     std::uint32_t m_resourceRva = 0;
     std::uint32_t m_resourceSize = 0;
 };
 
 } // namespace
 
-std::optional<VersionResource> readVersionResource(std::span<const unsigned char> bytes)
+std::optional<VersionResource> readVersionResource(ByteSource &source)
 {
-    PeFile file(bytes);
+    PeFile file(source);
     if (!file.readHeaders())
         return std::nullopt;
-    return file.version();
+    const auto version = file.version();
+    if (file.failed())
+        return std::nullopt;
+    return version;
+}
+
+std::optional<VersionResource> readVersionResource(std::span<const unsigned char> bytes)
+{
+    MemorySource source(bytes);
+    return readVersionResource(source);
 }
 
 } // namespace uninstallers

@@ -1,8 +1,11 @@
 #include "ConduitUninstaller.h"
 #include "UninstallerRig.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace platform;
 using uninstallers::removeConduit;
@@ -407,6 +410,44 @@ private slots:
         seedHotSync(hotSync);
         m_rig->setText(CU, kUsRobotics + "\\ApplicationZELK", "Conduit", "Zelkcn20.dll");
         m_rig->setText(CU, kUsRobotics + "\\ApplicationZELK\\Sub", "Kept", "with its key");
+        seedSlot(0, kZelk);
+        QCOMPARE(run({"-silent"}), ExitCode::Done);
+        QCOMPARE(m_rig->keyExists(CU, kUsRobotics + "\\ApplicationZELK"), !singleKey);
+        QCOMPARE(m_rig->keyExists(CU, slotKey(0)), singleKey);
+    }
+
+    // Only a regular file is read, and of it only the bytes the headers name: a link to a device, a FIFO, a
+    // folder and a huge sparse file are judged at once, as HotSync.exe of no known version.
+    void hotSyncThatIsNoProgramFileIsRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("singleKey");
+        QTest::newRow("link to /dev/zero") << "device" << false;
+        QTest::newRow("FIFO") << "fifo" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("3 GB sparse file") << "sparse" << false;
+        QTest::newRow("product 2.0 followed by a 3 GB hole") << "program+hole" << true;
+    }
+    void hotSyncThatIsNoProgramFileIsRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, singleKey);
+        seedHotSync();
+        const QString exe = m_hotSync + QStringLiteral("/HotSync.exe");
+        if (kind == "device") {
+            QVERIFY(QFile::link("/dev/zero", exe));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(exe).constData(), 0600), 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(exe));
+        } else {
+            if (kind == "program+hole")
+                QVERIFY(QFile::copy(fixturePath("hotsync_product2_file1.exe"), exe));
+            QFile file(exe);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(qint64(3) << 30));
+        }
+        m_rig->setText(CU, kUsRobotics + "\\ApplicationZELK", "Conduit", "Zelkcn20.dll");
         seedSlot(0, kZelk);
         QCOMPARE(run({"-silent"}), ExitCode::Done);
         QCOMPARE(m_rig->keyExists(CU, kUsRobotics + "\\ApplicationZELK"), !singleKey);

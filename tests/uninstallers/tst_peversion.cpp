@@ -90,6 +90,30 @@ private slots:
         }
     }
 
+    // A program at the start of a 3 GB file: the headers name a few hundred bytes, and only those are read.
+    void readsOnlyTheBytesTheHeadersName()
+    {
+        struct Source : ByteSource
+        {
+            QByteArray start;
+            std::uint64_t bytesRead = 0;
+            std::uint64_t size() const override { return std::uint64_t(3) << 30; }
+            bool read(std::uint64_t offset, std::size_t length, unsigned char *out) override
+            {
+                bytesRead += length;
+                for (std::size_t i = 0; i < length; ++i)
+                    out[i] = offset + i < std::uint64_t(start.size()) ? uchar(start.at(qsizetype(offset + i)))
+                                                                      : 0;
+                return true;
+            }
+        } source;
+        source.start = fixture(QStringLiteral("hotsync_product2_file1.exe"));
+        const auto resource = readVersionResource(source);
+        QVERIFY(resource.has_value());
+        QCOMPARE(text(resource->productVersion), QStringLiteral("2.0.0.0"));
+        QVERIFY2(source.bytesRead < 4096, qPrintable(QString::number(source.bytesRead)));
+    }
+
     void versionResourceWithoutFixedInfoIsUnidentifiable()
     {
         QByteArray bytes = fixture(QStringLiteral("hotsync_product2_file1.exe"));

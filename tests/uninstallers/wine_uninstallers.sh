@@ -222,6 +222,20 @@ check "the question on standard error: $errors" grep -qxF 'ZELKREMCOND: Are you 
 check "the library stays" [ -e "$hotsync/ZELKcn20.dll" ]
 check "the registry is unchanged" [ "$(query "$pilot")" = "$before" ]
 
+reset "A display named that cannot be reached: standard error, as without one"
+{
+    hotsync_with hotsync_product1_file4.exe
+    slot 0 $zelk
+} | seed
+before=$(query "$pilot")
+export DISPLAY=:4242
+run ZELKREMCOND.exe
+unset DISPLAY
+check "exit code 2" [ "$code" = 2 ]
+check "the question on standard error: $errors" grep -qxF 'ZELKREMCOND: Are you sure you want to remove the ZELK conduit? (Yes/No) No' <<<"$errors"
+check "the library stays" [ -e "$hotsync/ZELKcn20.dll" ]
+check "the registry is unchanged" [ "$(query "$pilot")" = "$before" ]
+
 provider() { # name
     echo icon >"$icons/$1Sync.dll"
     printf '\n[%s\\ZELK_%s]\n"DefaultIcon"="C:\\\\qz_icons\\\\%sSync.dll,0"\n' "$objects" "$1" "$1"
