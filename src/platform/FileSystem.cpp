@@ -11,7 +11,12 @@ QString toLocalPath(const QString &path)
 
 QString withSeparator(QString folder, QChar separator)
 {
-    if (!folder.endsWith(u'/') && !folder.endsWith(u'\\'))
+#ifdef Q_OS_WIN
+    const bool ended = folder.endsWith(u'/') || folder.endsWith(u'\\');
+#else
+    const bool ended = folder.endsWith(u'/');
+#endif
+    if (!ended)
         folder += separator;
     return folder;
 }

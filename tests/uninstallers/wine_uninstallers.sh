@@ -170,6 +170,31 @@ check "slot 0 is unchanged" [ "$(values_of "$pilot\\Application0")" = "$first" ]
 check "the single key is not used with HotSync 1.1" exists "$pilot\\ApplicationZELK"
 check "slot 2 keeps the types" grep -q 'DateFormat    REG_DWORD    0x69' <<<"$(query "$pilot\\Application2")"
 
+reset "HotSync 2.0 followed by a 3 GB hole: only its headers are read"
+{
+    hotsync_with hotsync_product2_file1.exe
+    printf '\n[%s\\ApplicationZELK]\n"Conduit"="Zelkcn20.dll"\n' "$pilot"
+    slot 0 $zelk
+} | seed
+truncate -s 3G "$hotsync/HotSync.exe"
+run ZELKREMCOND.exe -silent
+check "exit code 0" [ "$code" = 0 ]
+check "ApplicationZELK is gone" absent "$pilot\\ApplicationZELK"
+check "the numbered slot is not touched" exists "$pilot\\Application0"
+
+reset "HotSync.exe is a folder: no known version"
+{
+    echo conduit >"$hotsync/ZELKcn20.dll"
+    printf '\n[%s\\Core]\n"Path"="C:\\\\qz_hotsync\\\\"\n' "$pilot"
+    printf '\n[%s\\ApplicationZELK]\n"Conduit"="kept"\n' "$pilot"
+    slot 0 $zelk
+} | seed
+mkdir "$hotsync/HotSync.exe"
+run ZELKREMCOND.exe -silent
+check "exit code 0" [ "$code" = 0 ]
+check "the numbered slot is gone" absent "$pilot\\Application0"
+check "ApplicationZELK stays" exists "$pilot\\ApplicationZELK"
+
 reset "keepdll and the last slot"
 {
     hotsync_with hotsync_not_a_program.exe
