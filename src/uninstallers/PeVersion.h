@@ -36,6 +36,14 @@ constexpr std::uint64_t kVersionReadLimit = 4 * 1024 * 1024;
 // outside the bytes given, or more than kVersionReadLimit bytes would be needed. The same rules as the
 // system's version API, so both judge a file alike.
 std::optional<VersionResource> readVersionResource(ByteSource &source);
+
+// The rules both programs apply to the bytes of a version resource, however they were found (by the system's
+// resource functions on Windows, by readVersionResource elsewhere): VS_VERSION_INFO's length lies within the
+// resource and holds the fixed file information, its key is "VS_VERSION_INFO", and the fixed information
+// carries its signature. start: the resource's first bytes (the whole resource or at least 92 bytes);
+// resourceSize: the resource's size as its directory states it.
+std::optional<VersionResource> parseVersionBlock(std::span<const unsigned char> start,
+                                                 std::uint64_t resourceSize);
 std::optional<VersionResource> readVersionResource(std::span<const unsigned char> bytes);
 
 } // namespace uninstallers

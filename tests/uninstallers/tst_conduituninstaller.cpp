@@ -400,6 +400,9 @@ private slots:
         QTest::newRow("product 3.0, 64-bit") << "hotsync_product3_pe32plus.exe" << true;
         QTest::newRow("product 1.1 (file 4.0)") << "hotsync_product1_file4.exe" << false;
         QTest::newRow("no version resource") << "hotsync_no_version.exe" << false;
+        QTest::newRow("product 2.0, cut short") << "hotsync_product2_cut.exe" << true;
+        QTest::newRow("product 2.0, section past the image")
+            << "hotsync_product2_section_past_image.exe" << false;
         QTest::newRow("not a program") << "hotsync_not_a_program.exe" << false;
         QTest::newRow("no HotSync.exe") << QString() << false;
     }

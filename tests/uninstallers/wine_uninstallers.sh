@@ -195,6 +195,32 @@ check "exit code 0" [ "$code" = 0 ]
 check "the numbered slot is gone" absent "$pilot\\Application0"
 check "ApplicationZELK stays" exists "$pilot\\ApplicationZELK"
 
+# Every stand-in for HotSync.exe, damaged ones too, chooses the layout the Linux program chooses for it
+# (tst_peversion): the single key from version 2.0 on, the numbered slots otherwise.
+for case in hotsync_product2_file1.exe:single hotsync_product3_pe32plus.exe:single \
+    hotsync_product2_cut.exe:single hotsync_product1_file4.exe:slots hotsync_no_version.exe:slots \
+    hotsync_not_a_program.exe:slots hotsync_product2_bad_signature.exe:slots \
+    hotsync_product2_long_block.exe:slots hotsync_product2_section_past_image.exe:slots \
+    hotsync_product2_unreadable_section.exe:slots hotsync_product2_unknown_machine.exe:slots; do
+    fixture=${case%%:*}
+    layout=${case##*:}
+    reset "$fixture: $layout"
+    {
+        hotsync_with "$fixture"
+        printf '\n[%s\\ApplicationZELK]\n"Conduit"="Zelkcn20.dll"\n' "$pilot"
+        slot 0 $zelk
+    } | seed
+    run ZELKREMCOND.exe -silent -keepdll
+    check "exit code 0" [ "$code" = 0 ]
+    if [ "$layout" = single ]; then
+        check "ApplicationZELK is gone" absent "$pilot\\ApplicationZELK"
+        check "the numbered slot stays" exists "$pilot\\Application0"
+    else
+        check "the numbered slot is gone" absent "$pilot\\Application0"
+        check "ApplicationZELK stays" exists "$pilot\\ApplicationZELK"
+    fi
+done
+
 reset "keepdll and the last slot"
 {
     hotsync_with hotsync_not_a_program.exe

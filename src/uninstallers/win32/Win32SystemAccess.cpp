@@ -13,6 +13,8 @@
 
 #include "Win32SystemAccess.h"
 
+#include "PeVersion.h"
+
 #include <vector>
 
 namespace uninstallers {
@@ -222,22 +224,25 @@ long Win32SystemAccess::deleteFile(const std::wstring &path)
 
 bool Win32SystemAccess::productVersion(const std::wstring &path, FileVersion *version)
 {
-    DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
-    if (size == 0)
+    // The system finds the version resource as its version API does (the program mapped as an image
+    // resource, then its resource lookup); the bytes found then pass the same checks as our reader applies
+    // elsewhere, so both programs judge a file alike.
+    HMODULE module
+        = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module)
         return false;
-    std::vector<unsigned char> data(size);
-    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data()))
+    std::optional<VersionResource> resource;
+    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16))) {
+        const DWORD size = SizeofResource(module, found);
+        const HGLOBAL loaded = LoadResource(module, found);
+        const auto *bytes = loaded ? static_cast<const unsigned char *>(LockResource(loaded)) : nullptr;
+        if (bytes)
+            resource = parseVersionBlock(std::span<const unsigned char>(bytes, size), size);
+    }
+    FreeLibrary(module);
+    if (!resource)
         return false;
-    VS_FIXEDFILEINFO *fixed = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void **>(&fixed), &length) || !fixed
-        || length < sizeof(VS_FIXEDFILEINFO))
-        return false;
-    version->major = HIWORD(fixed->dwProductVersionMS);
-    version->minor = LOWORD(fixed->dwProductVersionMS);
-    version->build = HIWORD(fixed->dwProductVersionLS);
-    version->revision = LOWORD(fixed->dwProductVersionLS);
+    *version = resource->productVersion;
     return true;
 }
 
