@@ -22,7 +22,8 @@ constexpr int Failed = 1627;
 QString toLocalPath(const QString &path);
 
 // folder ending with a separator: as it is when it ends with one of this system's separators ("/", and on
-// Windows "\\" too; elsewhere a final backslash belongs to the folder's name), otherwise with separator added.
+// Windows "\\" too; elsewhere a final backslash belongs to the folder's name), otherwise with separator
+// added.
 QString withSeparator(QString folder, QChar separator = u'/');
 
 // True when a listing of pattern (a path whose last part may hold the wildcards * and ?) finds at least
