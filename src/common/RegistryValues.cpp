@@ -86,10 +86,11 @@ bool WriteRegistryValue(ProgramValues &program, platform::RegRoot root, const QS
     return checked(registry, registry.setValue(root, keyPath, valueName, stored)) == Success;
 }
 
-void CreateRegistryKey(ProgramValues &program, platform::RegRoot root, const QString &keyPath)
+bool CreateRegistryKey(ProgramValues &program, platform::RegRoot root, const QString &keyPath)
 {
     platform::Registry &registry = registryOf(program);
+    // Refused only for a key that exists: it stays as it is.
     if (checked(registry, registry.openKey(root, keyPath, platform::RegAccess::Full)) == AccessDenied)
-        return;
-    checked(registry, registry.createKey(root, keyPath));
+        return true;
+    return checked(registry, registry.createKey(root, keyPath)) == Success;
 }

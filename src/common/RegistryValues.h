@@ -21,5 +21,6 @@ QVariant ReadRegistryValue(ProgramValues &program, platform::RegRoot root, const
 bool WriteRegistryValue(ProgramValues &program, platform::RegRoot root, const QString &keyPath,
                         const QString &valueName, const QVariant &value);
 
-// Creates the key (with its parents) unless opening it is refused with access denied.
-void CreateRegistryKey(ProgramValues &program, platform::RegRoot root, const QString &keyPath);
+// Creates the key (with its parents) unless opening it is refused with access denied. True when the key
+// exists afterwards; when it could not be created, the registry's lastErrorText() says why.
+bool CreateRegistryKey(ProgramValues &program, platform::RegRoot root, const QString &keyPath);

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 
 using platform::MsgAnswer;
 using platform::MsgButtons;
@@ -95,8 +96,13 @@ bool Main::Form_Load()
                 return false; // told the person: no data folder
         } catch (const ContextError &error) {
             configFailure = error.description();
-            if (!m_program.DataPath.isEmpty())
+            if (!m_program.DataPath.isEmpty()) {
                 ShowError(m_program, error); // reported; the start-up goes on
+                // A data folder that could not be made holds no data files: the loaders' failure would only
+                // bury this true cause under a misleading message.
+                if (!QFileInfo(m_program.DataPath).isDir())
+                    return false;
+            }
         }
         if (m_program.DataPath.isEmpty()) {
             // Without a data folder nothing may be read or written: not in the working folder either.

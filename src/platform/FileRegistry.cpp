@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -33,44 +34,72 @@ struct Value
     RegValue value;
 };
 
+// Names compare without regard to case; the folded name is the same for every spelling.
+QString folded(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
 struct Key
 {
+    explicit Key(const QString &keyName = QString())
+        : name(keyName)
+    {
+    }
+
     QString name;
     std::vector<Value> values; // in the order they were first set
     std::vector<Key> subkeys; // in creation order, which is also the enumeration order
+    // Folded name -> position in values and subkeys: a key among thousands of siblings is found at once,
+    // while the vectors keep the order the file was written in.
+    QHash<QString, std::size_t> valueIndex;
+    QHash<QString, std::size_t> subkeyIndex;
 
     Key *subkey(const QString &wanted)
     {
-        for (Key &key : subkeys) {
-            if (sameName(key.name, wanted))
-                return &key;
-        }
-        return nullptr;
+        const auto found = subkeyIndex.constFind(folded(wanted));
+        return found == subkeyIndex.cend() ? nullptr : &subkeys[*found];
     }
 
     Key &ensureSubkey(const QString &wanted)
     {
         if (Key *existing = subkey(wanted))
             return *existing;
-        subkeys.push_back(Key {wanted, {}, {}});
+        subkeyIndex.insert(folded(wanted), subkeys.size());
+        subkeys.emplace_back(wanted);
         return subkeys.back();
+    }
+
+    void removeSubkey(const Key *key)
+    {
+        subkeys.erase(subkeys.begin() + (key - subkeys.data()));
+        subkeyIndex.clear();
+        for (std::size_t i = 0; i < subkeys.size(); ++i)
+            subkeyIndex.insert(folded(subkeys[i].name), i);
     }
 
     Value *value(const QString &wanted)
     {
-        for (Value &value : values) {
-            if (sameName(value.name, wanted))
-                return &value;
-        }
-        return nullptr;
+        const auto found = valueIndex.constFind(folded(wanted));
+        return found == valueIndex.cend() ? nullptr : &values[*found];
     }
 
     void setValue(const QString &valueName, const RegValue &data)
     {
-        if (Value *existing = value(valueName))
+        if (Value *existing = value(valueName)) {
             existing->value = data;
-        else
-            values.push_back(Value {valueName, data});
+            return;
+        }
+        valueIndex.insert(folded(valueName), values.size());
+        values.push_back(Value {valueName, data});
+    }
+
+    void removeValue(const Value *entry)
+    {
+        values.erase(values.begin() + (entry - values.data()));
+        valueIndex.clear();
+        for (std::size_t i = 0; i < values.size(); ++i)
+            valueIndex.insert(folded(values[i].name), i);
     }
 };
 
@@ -422,12 +451,17 @@ QString valueLine(const Value &entry)
     return line;
 }
 
-void writeKey(QString *out, const QString &path, const Key &key)
+void writeValues(QString *out, const QString &path, const Key &key)
 {
     *out += QLatin1Char('[') + path + QStringLiteral("]\r\n");
     for (const Value &value : key.values)
         *out += valueLine(value) + QStringLiteral("\r\n");
     *out += QStringLiteral("\r\n");
+}
+
+void writeKey(QString *out, const QString &path, const Key &key)
+{
+    writeValues(out, path, key);
     for (const Key &subkey : key.subkeys)
         writeKey(out, path + QLatin1Char('\\') + subkey.name, subkey);
 }
@@ -436,7 +470,7 @@ QByteArray serialize(const QString &root, const Key &tree)
 {
     QString text = headerLine + QStringLiteral("\r\n\r\n");
     if (!tree.values.empty())
-        writeKey(&text, root, Key {tree.name, tree.values, {}});
+        writeValues(&text, root, tree);
     for (const Key &subkey : tree.subkeys)
         writeKey(&text, root + QLatin1Char('\\') + subkey.name, subkey);
     QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
@@ -526,14 +560,14 @@ struct FileRegistry::Impl
         if (!st.loaded || bytes != st.raw) {
             st.loaded = true;
             st.raw = bytes;
-            st.tree = Key {rootName(root), {}, {}};
+            st.tree = Key(rootName(root));
             st.error.clear();
             QStringList lines;
             std::optional<ParseError> problem = decodeLines(bytes, &lines);
             if (!problem)
                 problem = Parser(lines, rootName(root)).parse(&st.tree);
             if (problem) {
-                st.tree = Key {rootName(root), {}, {}};
+                st.tree = Key(rootName(root));
                 st.error = QStringLiteral("Cannot read the registry file \"%1\", line %2: %3.")
                                .arg(QDir::toNativeSeparators(source))
                                .arg(problem->line)
@@ -654,7 +688,7 @@ long FileRegistry::deleteKeyTree(RegRoot root, const QString &path)
         return d->missingKey(root, path);
     if (d->readOnly(root))
         return d->denied(root);
-    parent->subkeys.erase(parent->subkeys.begin() + (key - parent->subkeys.data()));
+    parent->removeSubkey(key);
     return d->save(root);
 }
 
@@ -677,6 +711,28 @@ long FileRegistry::enumSubkey(RegRoot root, const QString &path, int index, QStr
                            .arg(rootName(root) + QLatin1Char('\\') + path)
                            .arg(index));
     *name = key->subkeys.at(size_t(index)).name;
+    return RegResult::Success;
+}
+
+long FileRegistry::enumValue(RegRoot root, const QString &path, int index, QString *name)
+{
+    const std::optional<QStringList> parts = splitPath(path);
+    if (!parts)
+        return d->invalidPath(path);
+    if (!name || index < 0)
+        return d->fail(RegResult::InvalidParameter,
+                       QStringLiteral("The value index %1 is not valid.").arg(index));
+    if (const long result = d->load(root))
+        return result;
+    const Key *key = findKey(d->state(root).tree, *parts);
+    if (!key)
+        return d->missingKey(root, path);
+    if (size_t(index) >= key->values.size())
+        return d->fail(RegResult::NoMoreItems,
+                       QStringLiteral("The registry key %1 has no value number %2.")
+                           .arg(rootName(root) + QLatin1Char('\\') + path)
+                           .arg(index));
+    *name = key->values.at(size_t(index)).name;
     return RegResult::Success;
 }
 
@@ -738,7 +794,7 @@ long FileRegistry::deleteValue(RegRoot root, const QString &path, const QString 
         return d->fail(RegResult::FileNotFound,
                        QStringLiteral("The registry key %1 has no value \"%2\".")
                            .arg(rootName(root) + QLatin1Char('\\') + path, name));
-    key->values.erase(key->values.begin() + (found - key->values.data()));
+    key->removeValue(found);
     return d->save(root);
 }
 

@@ -19,6 +19,7 @@ public:
     long createKey(RegRoot root, const QString &path) override;
     long deleteKeyTree(RegRoot root, const QString &path) override;
     long enumSubkey(RegRoot root, const QString &path, int index, QString *name) override;
+    long enumValue(RegRoot root, const QString &path, int index, QString *name) override;
     long queryValue(RegRoot root, const QString &path, const QString &name, RegValue *value) override;
     long setValue(RegRoot root, const QString &path, const QString &name, const RegValue &value) override;
     long deleteValue(RegRoot root, const QString &path, const QString &name) override;

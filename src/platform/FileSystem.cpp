@@ -6,18 +6,17 @@ namespace platform {
 
 QString toLocalPath(const QString &path)
 {
-#ifdef Q_OS_WIN
     return path;
-#else
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return p;
-#endif
 }
 
 QString withSeparator(QString folder, QChar separator)
 {
-    if (!folder.endsWith(u'/') && !folder.endsWith(u'\\'))
+#ifdef Q_OS_WIN
+    const bool ended = folder.endsWith(u'/') || folder.endsWith(u'\\');
+#else
+    const bool ended = folder.endsWith(u'/');
+#endif
+    if (!ended)
         folder += separator;
     return folder;
 }

@@ -16,11 +16,14 @@ constexpr int FileExists = 80;
 constexpr int Failed = 1627;
 } // namespace FileResult
 
-// The program builds paths the Windows way (folders end with a backslash). Elsewhere a backslash is a
-// separator too, so these turn it into '/'; on Windows the path is returned as it is.
+// The path as this system's file calls take it: the program builds paths with the system's own separator,
+// and a backslash off Windows is an ordinary character of a name (a folder "a\\b" is not "a/b"), so the
+// path is returned as it is.
 QString toLocalPath(const QString &path);
 
-// folder ending with a separator: as it is when it ends with "/" or "\\", otherwise with separator added.
+// folder ending with a separator: as it is when it ends with one of this system's separators ("/", and on
+// Windows "\\" too; elsewhere a final backslash belongs to the folder's name), otherwise with separator
+// added.
 QString withSeparator(QString folder, QChar separator = u'/');
 
 // True when a listing of pattern (a path whose last part may hold the wildcards * and ?) finds at least

@@ -55,6 +55,9 @@ public:
     virtual long deleteKeyTree(RegRoot root, const QString &path) = 0;
     // The name of the subkey at index (0-based, in the order the store keeps); NoMoreItems past the last.
     virtual long enumSubkey(RegRoot root, const QString &path, int index, QString *name) = 0;
+    // The name of the value at index (0-based, in the order the store keeps; "" is the key's default
+    // value); NoMoreItems past the last.
+    virtual long enumValue(RegRoot root, const QString &path, int index, QString *name) = 0;
     // FileNotFound for a missing key or a missing value: open the key first to tell them apart.
     virtual long queryValue(RegRoot root, const QString &path, const QString &name, RegValue *value) = 0;
     // The key must exist; needs full access.

@@ -92,6 +92,23 @@ public:
         return report(result, root, path);
     }
 
+    long enumValue(RegRoot root, const QString &path, int index, QString *name) override
+    {
+        if (!name || index < 0)
+            return report(ERROR_INVALID_PARAMETER, root, path);
+        KeyHandle key;
+        LONG result = RegOpenKeyExW(rootKey(root), wide(path).c_str(), 0, KEY_QUERY_VALUE, key.out());
+        if (result != ERROR_SUCCESS)
+            return report(result, root, path);
+        std::wstring buffer(16384, L'\0'); // value names are at most 16,383 characters
+        DWORD length = DWORD(buffer.size());
+        result = RegEnumValueW(key.get(), DWORD(index), buffer.data(), &length, nullptr, nullptr, nullptr,
+                               nullptr);
+        if (result == ERROR_SUCCESS)
+            *name = QString::fromWCharArray(buffer.data(), int(length));
+        return report(result, root, path);
+    }
+
     long queryValue(RegRoot root, const QString &path, const QString &name, RegValue *value) override
     {
         KeyHandle key;

@@ -60,10 +60,59 @@ QString readMachine(ProgramValues &program, const QString &name)
     return ReadRegistryValue(program, RegRoot::LocalMachine, ProductRegistryKey, name, QString()).toString();
 }
 
-void writeUser(ProgramValues &program, const QString &name, const QString &value)
+// This user's registry values, written so that a failure is told once per start with the registry's file
+// and reason, and the setup log records what was written and what was not.
+class UserRegistry
 {
-    WriteRegistryValue(program, RegRoot::CurrentUser, ProductRegistryKey, name, value);
-}
+public:
+    explicit UserRegistry(ProgramValues &program)
+        : m_program(program)
+    {
+    }
+
+    void createKey()
+    {
+        if (CreateRegistryKey(m_program, RegRoot::CurrentUser, ProductRegistryKey)) {
+            WriteSetupLog(m_program,
+                          QStringLiteral("Create Registry Key: HKCU\\Software\\Orlenquist\\")
+                              + Product::Name);
+            return;
+        }
+        failed(QStringLiteral("Cannot create Registry Key: HKCU\\Software\\Orlenquist\\") + Product::Name);
+    }
+
+    // Writes the value; "Set Registry: HKCU / name = value" goes into the setup log when logged is true and
+    // the value was written.
+    void write(const QString &name, const QString &value, bool logged = true)
+    {
+        if (WriteRegistryValue(m_program, RegRoot::CurrentUser, ProductRegistryKey, name, value)) {
+            if (logged)
+                WriteSetupLog(m_program,
+                              QStringLiteral("Set Registry: HKCU / ") + name + QStringLiteral(" = ") + value);
+            return;
+        }
+        failed(QStringLiteral("Cannot set Registry: HKCU / ") + name + QStringLiteral(" = ") + value);
+    }
+
+private:
+    void failed(const QString &what)
+    {
+        const QString reason = m_program.registry->lastErrorText();
+        WriteSetupLog(m_program, what + CrLf + QStringLiteral("   ") + reason);
+        if (m_told)
+            return;
+        m_told = true;
+        m_program.ui->messageBox(QStringLiteral("The program's settings cannot be saved in the registry:")
+                                     + CrLf + CrLf + reason + CrLf + CrLf
+                                     + QStringLiteral("Until they can be saved, the program sets itself up "
+                                                      "again at every start."),
+                                 Product::Name + QStringLiteral(" Zuza - Configuration"), MsgButtons::OK,
+                                 MsgIcon::Exclamation);
+    }
+
+    ProgramValues &m_program;
+    bool m_told = false;
+};
 
 // Every file of a folder (hidden ones too) into another, overwriting; a missing source folder has none.
 void copyEveryFile(const QString &from, const QString &to)
@@ -126,7 +175,7 @@ void fillNewDataFolder(ProgramValues &program, const SetupEnvironment &environme
 }
 
 // The data leaves the HotSync user's folder for the documents folder.
-void convertFromPalm(ProgramValues &program, const SetupEnvironment &environment)
+void convertFromPalm(ProgramValues &program, const SetupEnvironment &environment, UserRegistry &user)
 {
     const QString oldFolder = program.DataPath;
     program.DataPath = documentsDataFolder(environment);
@@ -145,7 +194,7 @@ void convertFromPalm(ProgramValues &program, const SetupEnvironment &environment
         if (FileExists(oldFolder + file))
             copyOrThrow(oldFolder + file, program.DataPath + file);
     }
-    writeUser(program, QStringLiteral("data_path"), program.DataPath);
+    user.write(QStringLiteral("data_path"), program.DataPath, false);
     WriteSetupLog(program, QStringLiteral("Finished copying CDBs to new (non-Palm) data location"));
 }
 
@@ -154,6 +203,7 @@ void convertFromPalm(ProgramValues &program, const SetupEnvironment &environment
 bool config_registry(ProgramValues &program, const SetupEnvironment &environment)
 {
     try {
+        UserRegistry user(program);
         // Step A: the data folder.
         program.DataPath = readUser(program, QStringLiteral("data_path"));
         if (!program.DataPath.isEmpty()) {
@@ -173,11 +223,8 @@ bool config_registry(ProgramValues &program, const SetupEnvironment &environment
                           QStringLiteral("Data path was blank, must be first run of ") + Product::Name + CrLf
                               + QStringLiteral("Version = ") + Product::Version + CrLf
                               + QStringLiteral("Date = ") + setupLogNow() + CrLf);
-            CreateRegistryKey(program, RegRoot::CurrentUser, ProductRegistryKey);
-            WriteSetupLog(
-                program, QStringLiteral("Create Registry Key: HKCU\\Software\\Orlenquist\\") + Product::Name);
-            writeUser(program, QStringLiteral("data_path"), program.DataPath);
-            WriteSetupLog(program, QStringLiteral("Set Registry: HKCU / data_path = ") + program.DataPath);
+            user.createKey();
+            user.write(QStringLiteral("data_path"), program.DataPath);
             program.IniPath = program.DataPath + settingsFileName();
             fillNewDataFolder(program, environment);
         }
@@ -207,7 +254,7 @@ bool config_registry(ProgramValues &program, const SetupEnvironment &environment
                     Product::Name + QStringLiteral(" Updated"), MsgButtons::YesNo, MsgIcon::None,
                     MsgDefault::Second);
                 if (answer != MsgAnswer::Yes) {
-                    writeUser(program, QStringLiteral("install_date"), machineDate);
+                    user.write(QStringLiteral("install_date"), machineDate, false);
                     WriteSetupLog(program,
                                   QStringLiteral("User did NOT want to convert FROM ") + from
                                       + QStringLiteral(" -TO- ") + to);
@@ -217,7 +264,7 @@ bool config_registry(ProgramValues &program, const SetupEnvironment &environment
                                   QStringLiteral("User wants to convert FROM ") + from
                                       + QStringLiteral(" -TO- ") + to);
                     if (from == InstallTypeCaption(QStringLiteral("Palm")))
-                        convertFromPalm(program, environment);
+                        convertFromPalm(program, environment, user);
                 }
             } else if (userDate != machineDate) {
                 WriteSetupLog(
@@ -239,11 +286,8 @@ bool config_registry(ProgramValues &program, const SetupEnvironment &environment
             WriteSetupLog(program, QStringLiteral("Read Registry: HKLM / install_date = ") + machineDate);
             if (!setup_install_type(program, program.InstallType, environment))
                 return false;
-            writeUser(program, QStringLiteral("install_type"), program.InstallType);
-            writeUser(program, QStringLiteral("install_date"), machineDate);
-            WriteSetupLog(program,
-                          QStringLiteral("Set Registry: HKCU / install_type = ") + program.InstallType);
-            WriteSetupLog(program, QStringLiteral("Set Registry: HKCU / install_date = ") + machineDate);
+            user.write(QStringLiteral("install_type"), program.InstallType);
+            user.write(QStringLiteral("install_date"), machineDate);
         }
         if (firstRun || update)
             WriteSetupLog(program,

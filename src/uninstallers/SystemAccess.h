@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace uninstallers {
 
@@ -18,6 +19,13 @@ constexpr long UnsupportedType = 1630; // the value exists with another type
 
 enum class Root { CurrentUser, LocalMachine };
 
+// The separator of file paths on the system the program runs on (key paths always use backslashes).
+#ifdef _WIN32
+constexpr wchar_t kPathSeparator = L'\\';
+#else
+constexpr wchar_t kPathSeparator = L'/';
+#endif
+
 // The product version of a file, as its version resource states it.
 struct FileVersion
 {
@@ -25,6 +33,13 @@ struct FileVersion
     std::uint16_t minor = 0;
     std::uint16_t build = 0;
     std::uint16_t revision = 0;
+};
+
+// A registry value as stored: its type (REG_SZ = 1, REG_DWORD = 4, ...; any number) and its bytes.
+struct RawValue
+{
+    std::uint32_t type = 0;
+    std::vector<unsigned char> data;
 };
 
 // The registry and the files, as little of them as the uninstallers use. Key paths use backslashes; key
@@ -42,6 +57,15 @@ public:
     virtual long deleteKey(Root root, const std::wstring &path) = 0;
     // The name of the subkey at index (from 0); NoMoreItems past the last.
     virtual long enumSubkey(Root root, const std::wstring &path, unsigned index, std::wstring *name) = 0;
+    // The name of the value at index (from 0; "" is the default value); NoMoreItems past the last.
+    virtual long enumValue(Root root, const std::wstring &path, unsigned index, std::wstring *name) = 0;
+    // Any value, with its type and bytes as stored.
+    virtual long readValue(Root root, const std::wstring &path, const std::wstring &name, RawValue *value)
+        = 0;
+    // Writes a value with the type and bytes given; the key must exist.
+    virtual long writeValue(Root root, const std::wstring &path, const std::wstring &name,
+                            const RawValue &value)
+        = 0;
     // A REG_SZ value. bufferChars counts the terminating NUL (0: any length); a longer text gives MoreData.
     virtual long readText(Root root, const std::wstring &path, const std::wstring &name,
                           std::size_t bufferChars, std::wstring *text)

@@ -333,6 +333,44 @@ private slots:
         f->main.reset();
     }
 
+    // A first run whose data folder cannot be made (the documents folder is a file, or not writable): the
+    // true cause is the only message; no loader failure about missing data files follows it.
+    void unmakeableDataFolderShowsOnlyItsOwnError()
+    {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+        QFile documents(home.filePath("Documents"));
+        QVERIFY(documents.open(QIODevice::WriteOnly));
+        documents.close();
+        QCOMPARE(f->registry->deleteValue(platform::RegRoot::CurrentUser, ProductRegistryKey, "data_path"),
+                 platform::RegResult::Success);
+        const QString crlf = QStringLiteral("\r\n");
+        f->ui.expectMessage(
+            QStringLiteral("It appears this is the first time this program has been run.\r\n\r\n"
+                           "Please wait while program settings are configured..."),
+            QStringLiteral("Quandrivol Zuza - Configuration"), MsgButtons::OK, MsgIcon::None);
+        f->ui.expectMessage(
+            QStringLiteral("An error occurred while in config_registry.") + crlf + crlf
+                + QStringLiteral("ErrorCode =  76 (Cannot create the folder ") + home.filePath("Documents")
+                + QStringLiteral("/Quandrivol/)") + crlf + crlf
+                + QStringLiteral("If you continue to get this error,") + crlf + QStringLiteral("check ")
+                + f->program.SupportWebSite + QStringLiteral(" for support on this product.") + crlf + crlf
+                + QStringLiteral("If a solution cannot be found online,") + crlf
+                + QStringLiteral("then e-mail tech support at ") + f->program.SupportEmail + QLatin1Char('.'),
+            "Error", MsgButtons::OK, MsgIcon::None);
+        const bool started = f->start();
+        qputenv("HOME", oldHome);
+        if (oldConfig.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        QVERIFY(!started);
+        f->main.reset();
+    }
+
     // No control slides over another at any size the layout allows.
     void enlargingOverlapsNothing()
     {

@@ -38,7 +38,8 @@ private slots:
         QTest::newRow("missing file") << "QuandrivolPrefs.cdb" << false;
         QTest::newRow("folder") << "Backup" << true;
         QTest::newRow("folder with separator") << "Backup/" << true;
-        QTest::newRow("folder with backslash") << "Backup\\" << true;
+        QTest::newRow("a backslash is part of a name") << "Backup\\" << false;
+        QTest::newRow("name with a backslash") << "odd\\name" << true;
         QTest::newRow("star matches the file") << "*.cdb" << true;
         QTest::newRow("question marks") << "Quandrivol??.cdb" << true;
         QTest::newRow("star matches the folder") << "Back*" << true;
@@ -47,7 +48,7 @@ private slots:
         QTest::newRow("hidden file by name") << ".hidden.cdi" << false;
         QTest::newRow("no match") << "*.bak" << false;
         QTest::newRow("missing folder") << "nowhere/*.cdb" << false;
-        QTest::newRow("wildcard in backslash path") << "Backup\\*.cdi" << true;
+        QTest::newRow("a backslash is no separator before a wildcard") << "Backup\\*.cdi" << false;
     }
     void fileExists()
     {
@@ -59,6 +60,7 @@ private slots:
         touch(dir.filePath(".hidden.cdi"));
         QVERIFY(QDir(dir.path()).mkdir("Backup"));
         touch(dir.filePath("Backup/one.cdi"));
+        touch(dir.filePath("odd\\name"));
         QCOMPARE(FileExists(dir.path() + QLatin1Char('/') + pattern), expected);
     }
 
@@ -71,7 +73,8 @@ private slots:
         QTest::newRow("hidden file") << ".amort.csv" << true;
         QTest::newRow("folder") << "Backup" << true;
         QTest::newRow("hidden folder") << ".cache" << true;
-        QTest::newRow("backslash path") << "Backup\\one.cdi" << true;
+        QTest::newRow("a backslash is part of a name") << "Backup\\one.cdi" << false;
+        QTest::newRow("name with a backslash") << "odd\\name" << true;
         QTest::newRow("link to nothing") << "dangling" << true;
         QTest::newRow("missing file") << "QuandrivolPrefs.cdb" << false;
         QTest::newRow("wildcards are plain characters") << "*.cdb" << false;
@@ -87,6 +90,7 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir("Backup"));
         QVERIFY(QDir(dir.path()).mkdir(".cache"));
         touch(dir.filePath("Backup/one.cdi"));
+        touch(dir.filePath("odd\\name"));
         QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("dangling")));
         QCOMPARE(platform::pathExists(dir.path() + QLatin1Char('/') + name), expected);
     }

@@ -99,6 +99,7 @@ private slots:
     void createKeyCreatesParentsAndFolder();
     void deleteKeyTreeRemovesSubkeys();
     void enumSubkeysInCreationOrder();
+    void manySiblingsFoundAfterDeletions();
     void namesIgnoreCase_data();
     void namesIgnoreCase();
     void missingKeyVersusMissingValue();
@@ -408,6 +409,56 @@ void tst_Registry::enumSubkeysInCreationOrder()
     QCOMPARE(registry.enumSubkey(RegRoot::CurrentUser, QStringLiteral("Software\\Missing"), 0, &name),
              RegResult::FileNotFound);
     QCOMPARE(subkeys(registry, RegRoot::CurrentUser, QString()), QStringList {QStringLiteral("Software")});
+}
+
+// Thousands of sibling keys, written in no sorted order: each is found by name in any letter case, also
+// after keys and values before it were deleted, and enumeration keeps the order of the file.
+void tst_Registry::manySiblingsFoundAfterDeletions()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    constexpr int count = 1000;
+    const QString parent = QStringLiteral("Software\\Many");
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("Slot%1").arg((i * 7919) % count); // a permutation of 0..count-1
+    QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n");
+    for (const QString &name : names)
+        text += QStringLiteral(
+                    "\r\n[HKEY_CURRENT_USER\\%1\\%2]\r\n\"a\"=\"1\"\r\n\"b\"=\"%2\"\r\n\"c\"=\"3\"\r\n")
+                    .arg(parent, name);
+    QFile file(cuFile(dir));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+
+    FileRegistry registry(dir.path());
+    for (int i = 0; i < count; i += 10) {
+        QCOMPARE(registry.deleteKeyTree(RegRoot::CurrentUser, parent + QLatin1Char('\\') + names.at(i)),
+                 RegResult::Success);
+    }
+    const QString kept = parent + QLatin1Char('\\') + names.at(count - 1);
+    QCOMPARE(registry.deleteValue(RegRoot::CurrentUser, kept, QStringLiteral("A")), RegResult::Success);
+
+    FileRegistry other(dir.path());
+    QStringList expected;
+    for (int i = 0; i < count; ++i) {
+        if (i % 10 != 0)
+            expected << names.at(i);
+    }
+    QCOMPARE(subkeys(other, RegRoot::CurrentUser, parent), expected);
+    for (int i = 0; i < count; ++i) {
+        const QString key = parent + QLatin1Char('\\') + names.at(i).toUpper();
+        QCOMPARE(textOf(other, RegRoot::CurrentUser, key, QStringLiteral("B")),
+                 i % 10 == 0 ? QStringLiteral("<no value>") : names.at(i));
+    }
+    QStringList values;
+    QString name;
+    for (int i = 0; other.enumValue(RegRoot::CurrentUser, kept, i, &name) == RegResult::Success; ++i)
+        values << name;
+    QCOMPARE(values, (QStringList {QStringLiteral("b"), QStringLiteral("c")}));
+    QCOMPARE(other.enumValue(RegRoot::CurrentUser, kept, 2, &name), RegResult::NoMoreItems);
+    QCOMPARE(textOf(other, RegRoot::CurrentUser, kept, QStringLiteral("C")), QStringLiteral("3"));
 }
 
 void tst_Registry::namesIgnoreCase_data()

@@ -1,6 +1,7 @@
 #include "Settings.h"
 #include "SetupFixture.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 using platform::MsgAnswer;
@@ -139,6 +140,88 @@ private slots:
         QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("QuandrivolDB.cdb")), "shipped loans");
         // The type and date were already this installation's: nothing is installed.
         QCOMPARE(SetupFixture::setupLog(m_newData), firstRunLogStart() + copyLog() + doneWithConfig());
+    }
+
+    // A backslash is part of a folder's name here: the registered folder is that folder, never another one
+    // (which would make the start a first run with an empty data folder).
+    void registeredFolderWithBackslashIsThatFolder_data()
+    {
+        QTest::addColumn<QString>("name"); // the data folder's name below the temporary folder
+        QTest::addColumn<QString>("registered"); // what data_path holds, after the temporary folder
+        QTest::newRow("backslash inside") << "loans\\2026"
+                                          << "loans\\2026/";
+        QTest::newRow("backslash at the end, no separator") << "loans\\"
+                                                            << "loans\\";
+    }
+    void registeredFolderWithBackslashIsThatFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, registered);
+        const QString root = f->dir.path() + QLatin1Char('/');
+        SetupFixture::writeFile(root + name + QStringLiteral("/QuandrivolDB.cdb"), "my loans");
+        // The folders a backslash would be read as hold loans too: they must not be taken.
+        SetupFixture::writeFile(root + QStringLiteral("loans/2026/QuandrivolDB.cdb"), "other loans");
+        SetupFixture::writeFile(root + QStringLiteral("loans/QuandrivolDB.cdb"), "other loans");
+        setInstaller(QStringLiteral("Win"), QStringLiteral("12/01/2026"));
+        setUser(root + registered, QStringLiteral("Win"), QStringLiteral("12/01/2026"));
+        QVERIFY(config_registry(f->program, f->env));
+        QCOMPARE(f->program.DataPath, root + name + QLatin1Char('/'));
+        QCOMPARE(SetupFixture::readFile(f->program.DataPath + QStringLiteral("QuandrivolDB.cdb")),
+                 "my loans");
+    }
+
+    // A first run into a documents folder whose name holds a backslash: the registry keeps that folder
+    // exactly, and the next start finds it.
+    void firstRunIntoFolderWithBackslash()
+    {
+        f->env.documentsFolder = f->dir.path() + QStringLiteral("/my\\documents/");
+        m_newData = f->env.documentsFolder + QStringLiteral("Quandrivol/");
+        setInstaller(QStringLiteral("Win"), QStringLiteral("12/01/2026"));
+        expectFirstRunMessage();
+        QVERIFY(config_registry(f->program, f->env));
+        QCOMPARE(f->program.DataPath, m_newData);
+        QCOMPARE(user(QStringLiteral("data_path")), m_newData);
+        QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("QuandrivolDB.cdb")), "shipped loans");
+        QVERIFY(!QFileInfo::exists(f->dir.path() + QStringLiteral("/my/documents")));
+        f->program.DataPath.clear();
+        QVERIFY(config_registry(f->program, f->env)); // no first-run message
+        QCOMPARE(f->program.DataPath, m_newData);
+    }
+
+    // A read-only HKEY_CURRENT_USER.reg: the values cannot be written. That is told once, with the file and
+    // the reason, and the setup log says what was not written instead of claiming it was.
+    void unwritableRegistryIsToldOnceAndNotLoggedAsWritten()
+    {
+        setInstaller(QStringLiteral("Win"), QStringLiteral("12/01/2026"));
+        const QString file = f->dir.path() + QStringLiteral("/registry/HKEY_CURRENT_USER.reg");
+        SetupFixture::writeFile(file, "Windows Registry Editor Version 5.00\r\n");
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QString reason
+            = QStringLiteral("The registry file \"%1\" is read-only: HKEY_CURRENT_USER cannot be "
+                             "changed.")
+                  .arg(file);
+        expectFirstRunMessage();
+        f->ui.expectMessage(
+            QStringLiteral("The program's settings cannot be saved in the registry:\r\n\r\n") + reason
+                + QStringLiteral("\r\n\r\nUntil they can be saved, the program sets itself up "
+                                 "again at every start."),
+            QStringLiteral("Quandrivol Zuza - Configuration"), MsgButtons::OK, MsgIcon::Exclamation);
+        QVERIFY(config_registry(f->program, f->env));
+        QCOMPARE(f->program.DataPath, m_newData);
+        QCOMPARE(f->program.InstallType, QStringLiteral("Win"));
+        const QString log = SetupFixture::setupLog(m_newData);
+        QVERIFY2(!log.contains(QStringLiteral("Set Registry: HKCU")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("Create Registry Key")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral(
+                                  "Cannot create Registry Key: HKCU\\Software\\Orlenquist\\Quandrivol\r\n   ")
+                              + reason + QStringLiteral("\r\n")),
+                 qPrintable(log));
+        for (const QString &line : {QStringLiteral("Cannot set Registry: HKCU / data_path = ") + m_newData,
+                                    QStringLiteral("Cannot set Registry: HKCU / install_type = Win"),
+                                    QStringLiteral("Cannot set Registry: HKCU / install_date = 12/01/2026")})
+            QVERIFY2(log.contains(line + QStringLiteral("\r\n   ")),
+                     qPrintable(line + QStringLiteral(" in ") + log));
+        QCOMPARE(SetupFixture::readFile(file), QByteArray("Windows Registry Editor Version 5.00\r\n"));
     }
 
     void firstRunKeepsDataFilesAndSettingsButRenewsGraphics()

@@ -1,8 +1,11 @@
 #include "ConduitUninstaller.h"
 #include "UninstallerRig.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace platform;
 using uninstallers::removeConduit;
@@ -78,16 +81,36 @@ private:
         return result;
     }
 
+    // Every value (name, type, bytes) and subkey below key, in the order the store enumerates them.
+    QStringList tree(const QString &key, const QString &shownAs = QString())
+    {
+        QStringList lines;
+        QString name;
+        for (int i = 0; m_rig->registry.enumValue(CU, key, i, &name) == RegResult::Success; ++i) {
+            RegValue value;
+            if (m_rig->registry.queryValue(CU, key, name, &value) != RegResult::Success)
+                return {QStringLiteral("unreadable value ") + name};
+            lines << QStringLiteral("%1|%2=%3:%4")
+                         .arg(shownAs, name, QString::number(int(value.type)),
+                              QString::fromLatin1(value.data.toHex()));
+        }
+        for (int i = 0; m_rig->registry.enumSubkey(CU, key, i, &name) == RegResult::Success; ++i)
+            lines << tree(key + QLatin1Char('\\') + name, shownAs + QLatin1Char('\\') + name);
+        return lines;
+    }
+
     int run(const QStringList &args) { return m_rig->run(removeConduit, args, kCaption); }
 
-    QString libraryInMessages() const { return m_hotSync + QStringLiteral("\\Zelkcn20.dll"); }
+    // The library as the messages name it: the folder, the separator of this system, the name.
+    QString libraryInMessages() const { return m_hotSync + QStringLiteral("/Zelkcn20.dll"); }
 
 private slots:
     void init()
     {
         m_rig = std::make_unique<UninstallerRig>();
-        // Characters that a format string would take as directives must come out as they are.
-        m_hotSync = m_rig->folder(QStringLiteral("Palm %s%n%d"));
+        // Characters that a format string would take as directives must come out as they are; a backslash
+        // is part of a folder's name here.
+        m_hotSync = m_rig->folder(QStringLiteral("Palm %s%n%d \\ 2"));
         // The Palm installer copies it in this case; Windows matches names without regard to case.
         m_library = m_hotSync + QStringLiteral("/ZELKcn20.dll");
         QVERIFY(UninstallerRig::writeFile(m_library, "conduit"));
@@ -150,6 +173,27 @@ private slots:
             seedSlot(i, i == 2 ? kZelk : kOther, i != 5 || lastHasOptional);
         // A value of the removed slot that the moved one lacks must not survive in the fresh slot.
         m_rig->setText(CU, slotKey(2), QStringLiteral("Extra"), QStringLiteral("of the removed conduit"));
+        // The moved conduit's own values of every type, and its subkeys, belong to its program.
+        const QString five = slotKey(5);
+        QCOMPARE(m_rig->registry.setValue(CU, five, "", RegValue::fromString("default value")),
+                 RegResult::Success);
+        QCOMPARE(
+            m_rig->registry.setValue(CU, five, "Path", RegValue::fromString("%HOME%\\x", RegType::ExpandSz)),
+            RegResult::Success);
+        QCOMPARE(m_rig->registry.setValue(CU, five, "Names", RegValue::fromMultiString({"a", "b"})),
+                 RegResult::Success);
+        QCOMPARE(m_rig->registry.setValue(CU, five, "Blob", RegValue::fromBinary(QByteArray("\0\1\xff", 3))),
+                 RegResult::Success);
+        QCOMPARE(
+            m_rig->registry.setValue(CU, five, "Quad", {RegType(11), QByteArray("\1\2\3\4\5\6\7\x08", 8)}),
+            RegResult::Success);
+        QCOMPARE(m_rig->registry.setValue(CU, five, "NoNul", {RegType::Sz, QByteArray("a\0b\0", 4)}),
+                 RegResult::Success);
+        m_rig->setText(CU, five + "\\Settings", "Kept", "with its key");
+        m_rig->setNumber(CU, five + "\\Settings\\Deeper", "Level", 2);
+        QCOMPARE(m_rig->registry.createKey(CU, five + "\\Empty"), RegResult::Success);
+        const QStringList lastTree = tree(five);
+        QCOMPARE(lastTree.size(), (lastHasOptional ? 11 : 9) + 6 + 2);
         const QStringList last = values(slotKey(5));
         const QStringList others[]
             = {values(slotKey(0)), values(slotKey(1)), values(slotKey(3)), values(slotKey(4))};
@@ -157,6 +201,8 @@ private slots:
 
         QCOMPARE(run({"-silent"}), ExitCode::Done);
         QCOMPARE(values(slotKey(2)), last); // same names, types (1 = REG_SZ, 4 = REG_DWORD) and values
+        QCOMPARE(tree(slotKey(2)), lastTree);
+        QVERIFY(m_rig->keyExists(CU, slotKey(2) + "\\Empty"));
         QVERIFY(!m_rig->keyExists(CU, slotKey(5)));
         QCOMPARE(values(slotKey(0)), others[0]);
         QCOMPARE(values(slotKey(1)), others[1]);
@@ -269,7 +315,7 @@ private slots:
     void readOnlyLibraryStopsBeforeTheRegistry_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("asking") << QStringList();
+        QTest::newRow("asking: the question comes first") << QStringList();
         QTest::newRow("silent: errors still appear") << QStringList {"-silent"};
     }
     void readOnlyLibraryStopsBeforeTheRegistry()
@@ -281,6 +327,9 @@ private slots:
         QVERIFY(QFile::setPermissions(m_library, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         const QByteArray before = m_rig->registryFile(CU);
         const QString library = libraryInMessages();
+        if (args.isEmpty())
+            m_rig->ui.expectMessage("Are you sure you want to remove the ZELK conduit?", kCaption,
+                                    MsgButtons::YesNo, MsgIcon::Question, MsgAnswer::Yes);
         m_rig->ui.expectMessage("Unable to delete " + library + ", error 5\r\n\nIf " + library
                                     + " is set to read-only, please change it to read-write.",
                                 kCaption, MsgButtons::OK, MsgIcon::Critical);
@@ -289,15 +338,24 @@ private slots:
         QCOMPARE(m_rig->registryFile(CU), before);
     }
 
-    void answeringNoLeavesTheLibraryDeleted()
+    // The question comes before any change: No leaves HotSync with its conduit and the conduit's library.
+    void answeringNoChangesNothing_data()
     {
-        seedHotSync();
+        QTest::addColumn<QString>("hotSync");
+        QTest::newRow("numbered slots") << "hotsync_product1_file4.exe";
+        QTest::newRow("single key") << "hotsync_product2_file1.exe";
+    }
+    void answeringNoChangesNothing()
+    {
+        QFETCH(QString, hotSync);
+        seedHotSync(hotSync);
         seedSlot(0, kZelk);
+        m_rig->setText(CU, kUsRobotics + "\\ApplicationZELK", "Conduit", "Zelkcn20.dll");
         const QByteArray before = m_rig->registryFile(CU);
         m_rig->ui.expectMessage("Are you sure you want to remove the ZELK conduit?", kCaption,
                                 MsgButtons::YesNo, MsgIcon::Question, MsgAnswer::No);
         QCOMPARE(run({}), ExitCode::Declined);
-        QVERIFY(!QFile::exists(m_library));
+        QVERIFY(QFile::exists(m_library));
         QCOMPARE(m_rig->registryFile(CU), before);
     }
 
@@ -342,6 +400,9 @@ private slots:
         QTest::newRow("product 3.0, 64-bit") << "hotsync_product3_pe32plus.exe" << true;
         QTest::newRow("product 1.1 (file 4.0)") << "hotsync_product1_file4.exe" << false;
         QTest::newRow("no version resource") << "hotsync_no_version.exe" << false;
+        QTest::newRow("product 2.0, cut short") << "hotsync_product2_cut.exe" << true;
+        QTest::newRow("product 2.0, section past the image")
+            << "hotsync_product2_section_past_image.exe" << false;
         QTest::newRow("not a program") << "hotsync_not_a_program.exe" << false;
         QTest::newRow("no HotSync.exe") << QString() << false;
     }
@@ -352,6 +413,44 @@ private slots:
         seedHotSync(hotSync);
         m_rig->setText(CU, kUsRobotics + "\\ApplicationZELK", "Conduit", "Zelkcn20.dll");
         m_rig->setText(CU, kUsRobotics + "\\ApplicationZELK\\Sub", "Kept", "with its key");
+        seedSlot(0, kZelk);
+        QCOMPARE(run({"-silent"}), ExitCode::Done);
+        QCOMPARE(m_rig->keyExists(CU, kUsRobotics + "\\ApplicationZELK"), !singleKey);
+        QCOMPARE(m_rig->keyExists(CU, slotKey(0)), singleKey);
+    }
+
+    // Only a regular file is read, and of it only the bytes the headers name: a link to a device, a FIFO, a
+    // folder and a huge sparse file are judged at once, as HotSync.exe of no known version.
+    void hotSyncThatIsNoProgramFileIsRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("singleKey");
+        QTest::newRow("link to /dev/zero") << "device" << false;
+        QTest::newRow("FIFO") << "fifo" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("3 GB sparse file") << "sparse" << false;
+        QTest::newRow("product 2.0 followed by a 3 GB hole") << "program+hole" << true;
+    }
+    void hotSyncThatIsNoProgramFileIsRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, singleKey);
+        seedHotSync();
+        const QString exe = m_hotSync + QStringLiteral("/HotSync.exe");
+        if (kind == "device") {
+            QVERIFY(QFile::link("/dev/zero", exe));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(exe).constData(), 0600), 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(exe));
+        } else {
+            if (kind == "program+hole")
+                QVERIFY(QFile::copy(fixturePath("hotsync_product2_file1.exe"), exe));
+            QFile file(exe);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(qint64(3) << 30));
+        }
+        m_rig->setText(CU, kUsRobotics + "\\ApplicationZELK", "Conduit", "Zelkcn20.dll");
         seedSlot(0, kZelk);
         QCOMPARE(run({"-silent"}), ExitCode::Done);
         QCOMPARE(m_rig->keyExists(CU, kUsRobotics + "\\ApplicationZELK"), !singleKey);

@@ -48,6 +48,19 @@ private slots:
                                         << "3.0.2.5"
                                         << "3.0.2.5";
         QTest::newRow("resources without a version") << "hotsync_no_version.exe" << QString() << QString();
+        // Damaged copies of the 2.0 program (make_pe_fixtures.sh), judged as the system's reader judges them.
+        QTest::newRow("cut: the missing tail maps as zeros") << "hotsync_product2_cut.exe"
+                                                             << "2.0.0.0"
+                                                             << "1.9.0.0";
+        QTest::newRow("fixed information without its signature")
+            << "hotsync_product2_bad_signature.exe" << QString() << QString();
+        QTest::newRow("VS_VERSION_INFO longer than its resource")
+            << "hotsync_product2_long_block.exe" << QString() << QString();
+        QTest::newRow("section past the image's size")
+            << "hotsync_product2_section_past_image.exe" << QString() << QString();
+        QTest::newRow("resource section without access")
+            << "hotsync_product2_unreadable_section.exe" << QString() << QString();
+        QTest::newRow("unknown machine") << "hotsync_product2_unknown_machine.exe" << QString() << QString();
         QTest::newRow("not a program") << "hotsync_not_a_program.exe" << QString() << QString();
     }
     void fixtures()
@@ -65,8 +78,8 @@ private slots:
     }
 
     // Every offset comes from the file: a file cut anywhere, or with a header byte changed, is read without
-    // reading past its end (a sanitizer build shows such reads), and whatever it still identifies is the
-    // true version, never a number read from elsewhere.
+    // reading past its end (a sanitizer build shows such reads). A cut file reads as the system maps it, its
+    // missing tail as zeros: exactly as the whole file with zeros in place of the missing bytes.
     void damagedFilesAreReadSafely()
     {
         const QByteArray whole = fixture(QStringLiteral("hotsync_product2_file1.exe"));
@@ -75,10 +88,19 @@ private slots:
             // A copy of just that size, so that reading past it is reading past the buffer.
             const QByteArray cut(whole.constData(), size);
             const auto resource = read(cut);
-            if (resource)
-                QCOMPARE(text(resource->productVersion), QStringLiteral("2.0.0.0"));
+            const auto zeroed = read(cut + QByteArray(whole.size() - size, '\0'));
+            if (resource) {
+                QVERIFY(zeroed.has_value());
+                QCOMPARE(text(resource->productVersion), text(zeroed->productVersion));
+            } else if (zeroed) {
+                // Only when a section's data starts past the cut (the resources' at 0x800): no program then.
+                QVERIFY2(size <= 0x800, qPrintable(QString::number(size)));
+            }
         }
-        QVERIFY(!read(whole.left(whole.size() - 0x100)).has_value());
+        // Cut in the padding after the version resource: the version is all there.
+        const auto shorter = read(whole.left(whole.size() - 0x100));
+        QVERIFY(shorter.has_value());
+        QCOMPARE(text(shorter->productVersion), QStringLiteral("2.0.0.0"));
         for (qsizetype at = 0; at < 0x400; ++at) {
             for (const char value : {'\0', '\x7f', '\xff'}) {
                 QByteArray changed = whole;
@@ -88,6 +110,30 @@ private slots:
                     QCOMPARE(text(resource->productVersion), QStringLiteral("2.0.0.0"));
             }
         }
+    }
+
+    // A program at the start of a 3 GB file: the headers name a few hundred bytes, and only those are read.
+    void readsOnlyTheBytesTheHeadersName()
+    {
+        struct Source : ByteSource
+        {
+            QByteArray start;
+            std::uint64_t bytesRead = 0;
+            std::uint64_t size() const override { return std::uint64_t(3) << 30; }
+            bool read(std::uint64_t offset, std::size_t length, unsigned char *out) override
+            {
+                bytesRead += length;
+                for (std::size_t i = 0; i < length; ++i)
+                    out[i] = offset + i < std::uint64_t(start.size()) ? uchar(start.at(qsizetype(offset + i)))
+                                                                      : 0;
+                return true;
+            }
+        } source;
+        source.start = fixture(QStringLiteral("hotsync_product2_file1.exe"));
+        const auto resource = readVersionResource(source);
+        QVERIFY(resource.has_value());
+        QCOMPARE(text(resource->productVersion), QStringLiteral("2.0.0.0"));
+        QVERIFY2(source.bytesRead < 4096, qPrintable(QString::number(source.bytesRead)));
     }
 
     void versionResourceWithoutFixedInfoIsUnidentifiable()

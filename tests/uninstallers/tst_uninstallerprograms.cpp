@@ -22,13 +22,19 @@ private:
         QString errors;
     };
 
-    Result run(const QString &program, const QStringList &args)
+    // display: "NAME=value" of a display variable to set, with Qt left to choose its platform; empty: none.
+    Result run(const QString &program, const QStringList &args, const QString &display = QString())
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QUANDRIVOL_REGISTRY_DIR", m_dir->filePath("registry"));
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
+        if (!display.isEmpty()) {
+            env.remove("QT_QPA_PLATFORM");
+            env.insert("XDG_RUNTIME_DIR", m_dir->path()); // holds no display's socket
+            env.insert(display.section('=', 0, 0), display.section('=', 1));
+        }
         process.setProcessEnvironment(env);
         process.start(qEnvironmentVariable("QZ_PROGRAM_DIR") + "/" + program, args);
         process.closeWriteChannel();
@@ -72,8 +78,8 @@ private slots:
                                               << "zelkremcond: Are you sure you want to remove the ZELK "
                                                  "conduit? (Yes/No) No\n";
         QTest::newRow("error") << QStringList {"-silent"} << true << 1
-                               << "zelkremcond: Unable to delete %1\\Zelkcn20.dll, error 5\n\nIf "
-                                  "%1\\Zelkcn20.dll is set to read-only, please change it to read-write.\n";
+                               << "zelkremcond: Unable to delete %1/Zelkcn20.dll, error 5\n\nIf "
+                                  "%1/Zelkcn20.dll is set to read-only, please change it to read-write.\n";
         QTest::newRow("invalid creator ID")
             << QStringList {"-creatorid", "ZE"} << false << 1
             << "zelkremcond: The creator ID must be exactly four printable "
@@ -95,6 +101,32 @@ private slots:
                                RegAccess::Read)
             == RegResult::FileNotFound;
         QCOMPARE(removed, result.exitCode == 0);
+        // The library goes only with the conduit's registration.
+        QCOMPARE(QFile::exists(m_dir->filePath("palm/Zelkcn20.dll")), !removed);
+    }
+
+    // Under sudo or ssh a display is often named that cannot be reached: the messages go to standard error
+    // as with no display at all, instead of Qt ending the program before it does anything.
+    void unreachableDisplayFallsBackToStandardError_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::newRow("DISPLAY") << "DISPLAY=:4242";
+        QTest::newRow("WAYLAND_DISPLAY") << "WAYLAND_DISPLAY=wayland-4242";
+    }
+    void unreachableDisplayFallsBackToStandardError()
+    {
+        QFETCH(QString, display);
+        Result result = run("zelkremcond", {}, display);
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.errors,
+                 "zelkremcond: Are you sure you want to remove the ZELK conduit? (Yes/No) No\n");
+        result = run("zelkremas", {}, display);
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.errors,
+                 "zelkremas: Are you sure you want to remove the ZELK ActiveSync provider? (Yes/No) No\n");
+        result = run("zelkremas", {"-silent"}, display);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.errors, QString());
     }
 
     void providerRemovesQuietly()

@@ -139,20 +139,87 @@ reset "slot 2 of 0-5 moves into the gap (HotSync 1.1)"
     hotsync_with hotsync_product1_file4.exe
     for i in 0 1 2 3 4 5; do slot $i $([ $i = 2 ] && echo $zelk || echo $other); done
     printf '\n[%s\\ApplicationZELK]\n"Conduit"="kept: HotSync 1.1 uses the slots"\n' "$pilot"
+    # The moved conduit's other values, of every type, and its subkeys belong to its own program.
+    cat <<REG
+[$pilot\\Application5]
+@="default value"
+"Expand"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,00,00
+"Names"=hex(7):61,00,00,00,62,00,00,00,00,00
+"Blob"=hex:00,01,ff
+"Quad"=hex(b):01,02,03,04,05,06,07,08
+
+[$pilot\\Application5\\Settings]
+"Kept"="with its key"
+
+[$pilot\\Application5\\Settings\\Deeper]
+"Level"=dword:00000002
+REG
 } | seed
 last=$(values_of "$pilot\\Application5")
 first=$(values_of "$pilot\\Application0")
 check "slot 5 was seeded" grep -q 'Creator    REG_DWORD    0x4f544852' <<<"$last"
+check "slot 5 has its subkeys" grep -q 'Level    REG_DWORD    0x2' <<<"$last"
 run ZELKREMCOND.exe -silent
 check "exit code 0" [ "$code" = 0 ]
 check "nothing on standard error: $errors" [ -z "$errors" ]
 check "the library is deleted" [ ! -e "$hotsync/ZELKcn20.dll" ]
-check "slot 2 holds slot 5's values" [ "$(values_of "$pilot\\Application2")" = "$last" ]
+check "slot 2 holds slot 5's values and subkeys" [ "$(values_of "$pilot\\Application2")" = "$last" ]
 check "slot 5 is gone" absent "$pilot\\Application5"
 for i in 0 1 3 4; do check "slot $i is still there" exists "$pilot\\Application$i"; done
 check "slot 0 is unchanged" [ "$(values_of "$pilot\\Application0")" = "$first" ]
 check "the single key is not used with HotSync 1.1" exists "$pilot\\ApplicationZELK"
 check "slot 2 keeps the types" grep -q 'DateFormat    REG_DWORD    0x69' <<<"$(query "$pilot\\Application2")"
+
+reset "HotSync 2.0 followed by a 3 GB hole: only its headers are read"
+{
+    hotsync_with hotsync_product2_file1.exe
+    printf '\n[%s\\ApplicationZELK]\n"Conduit"="Zelkcn20.dll"\n' "$pilot"
+    slot 0 $zelk
+} | seed
+truncate -s 3G "$hotsync/HotSync.exe"
+run ZELKREMCOND.exe -silent
+check "exit code 0" [ "$code" = 0 ]
+check "ApplicationZELK is gone" absent "$pilot\\ApplicationZELK"
+check "the numbered slot is not touched" exists "$pilot\\Application0"
+
+reset "HotSync.exe is a folder: no known version"
+{
+    echo conduit >"$hotsync/ZELKcn20.dll"
+    printf '\n[%s\\Core]\n"Path"="C:\\\\qz_hotsync\\\\"\n' "$pilot"
+    printf '\n[%s\\ApplicationZELK]\n"Conduit"="kept"\n' "$pilot"
+    slot 0 $zelk
+} | seed
+mkdir "$hotsync/HotSync.exe"
+run ZELKREMCOND.exe -silent
+check "exit code 0" [ "$code" = 0 ]
+check "the numbered slot is gone" absent "$pilot\\Application0"
+check "ApplicationZELK stays" exists "$pilot\\ApplicationZELK"
+
+# Every stand-in for HotSync.exe, damaged ones too, chooses the layout the Linux program chooses for it
+# (tst_peversion): the single key from version 2.0 on, the numbered slots otherwise.
+for case in hotsync_product2_file1.exe:single hotsync_product3_pe32plus.exe:single \
+    hotsync_product2_cut.exe:single hotsync_product1_file4.exe:slots hotsync_no_version.exe:slots \
+    hotsync_not_a_program.exe:slots hotsync_product2_bad_signature.exe:slots \
+    hotsync_product2_long_block.exe:slots hotsync_product2_section_past_image.exe:slots \
+    hotsync_product2_unreadable_section.exe:slots hotsync_product2_unknown_machine.exe:slots; do
+    fixture=${case%%:*}
+    layout=${case##*:}
+    reset "$fixture: $layout"
+    {
+        hotsync_with "$fixture"
+        printf '\n[%s\\ApplicationZELK]\n"Conduit"="Zelkcn20.dll"\n' "$pilot"
+        slot 0 $zelk
+    } | seed
+    run ZELKREMCOND.exe -silent -keepdll
+    check "exit code 0" [ "$code" = 0 ]
+    if [ "$layout" = single ]; then
+        check "ApplicationZELK is gone" absent "$pilot\\ApplicationZELK"
+        check "the numbered slot stays" exists "$pilot\\Application0"
+    else
+        check "the numbered slot is gone" absent "$pilot\\Application0"
+        check "ApplicationZELK stays" exists "$pilot\\ApplicationZELK"
+    fi
+done
 
 reset "keepdll and the last slot"
 {
@@ -203,7 +270,21 @@ before=$(query "$pilot")
 run ZELKREMCOND.exe
 check "exit code 2" [ "$code" = 2 ]
 check "the question on standard error: $errors" grep -qxF 'ZELKREMCOND: Are you sure you want to remove the ZELK conduit? (Yes/No) No' <<<"$errors"
-check "the library is deleted all the same" [ ! -e "$hotsync/ZELKcn20.dll" ]
+check "the library stays" [ -e "$hotsync/ZELKcn20.dll" ]
+check "the registry is unchanged" [ "$(query "$pilot")" = "$before" ]
+
+reset "A display named that cannot be reached: standard error, as without one"
+{
+    hotsync_with hotsync_product1_file4.exe
+    slot 0 $zelk
+} | seed
+before=$(query "$pilot")
+export DISPLAY=:4242
+run ZELKREMCOND.exe
+unset DISPLAY
+check "exit code 2" [ "$code" = 2 ]
+check "the question on standard error: $errors" grep -qxF 'ZELKREMCOND: Are you sure you want to remove the ZELK conduit? (Yes/No) No' <<<"$errors"
+check "the library stays" [ -e "$hotsync/ZELKcn20.dll" ]
 check "the registry is unchanged" [ "$(query "$pilot")" = "$before" ]
 
 provider() { # name

@@ -3,6 +3,8 @@
 #include "CommandLine.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace uninstallers {
 
@@ -30,11 +32,38 @@ const SlotValue kSlotValues[] = {
     {L"DateFormat", Kind::Number, true},
 };
 
-struct ReadValue
+constexpr std::uint32_t kRegSz = 1;
+constexpr std::uint32_t kRegDword = 4;
+// Registry keys lie at most this many levels deep; a deeper tree is no slot we could write back.
+constexpr unsigned kMaxDepth = 512;
+
+bool sameName(const std::wstring &a, const std::wstring &b)
 {
-    const SlotValue *value;
-    std::wstring text;
-    std::uint32_t number = 0;
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto fold = [](wchar_t c) { return c >= L'a' && c <= L'z' ? wchar_t(c - L'a' + L'A') : c; };
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// A key as it stands: every value with its type and bytes, and every subkey, in the order enumerated.
+struct KeyCopy
+{
+    std::wstring name;
+    std::vector<std::pair<std::wstring, RawValue>> values;
+    std::vector<KeyCopy> subkeys;
+
+    const RawValue *value(const std::wstring &name) const
+    {
+        for (const auto &entry : values) {
+            if (sameName(entry.first, name))
+                return &entry.second;
+        }
+        return nullptr;
+    }
 };
 
 class ConduitRemoval
@@ -80,17 +109,15 @@ public:
             || m_system.readText(Root::CurrentUser, *root + L"\\Core", L"Path", kPathBufferChars, &path)
                 != Result::Success)
             return std::wstring();
-        const std::size_t end = path.find_last_not_of(L"\\ \t\r\n\"");
+        const std::size_t end = path.find_last_not_of(std::wstring(L"\\ \t\r\n\"") + kPathSeparator);
         path.erase(end == std::wstring::npos ? 0 : end + 1);
         return path;
     }
 
-    int deleteLibrary()
+    // folder: the HotSync folder, not empty.
+    int deleteLibrary(const std::wstring &folder)
     {
-        const std::wstring folder = hotSyncFolder();
-        if (folder.empty())
-            return error(L"Unable to locate the PalmPilot install directory");
-        const std::wstring library = folder + L"\\Zelkcn20.dll";
+        const std::wstring library = folder + kPathSeparator + L"Zelkcn20.dll";
         const long result = m_system.deleteFile(library);
         if (result == Result::AccessDenied) {
             return error(L"Unable to delete " + library + L", error " + std::to_wstring(result) + L"\r\n\nIf "
@@ -119,31 +146,60 @@ public:
         return m_system.openKey(Root::CurrentUser, slot(root, i), false) == Result::Success;
     }
 
-    // Every mandatory value must read; the optional ones are taken when they read.
-    bool readSlot(const std::wstring &key, std::vector<ReadValue> *values)
+    // The whole key: the slot belongs to another program, which may keep more than the named values.
+    bool readTree(const std::wstring &key, KeyCopy *copy, unsigned depth = 0)
     {
-        for (const SlotValue &value : kSlotValues) {
-            ReadValue read {&value, {}, 0};
-            const long result = value.kind == Kind::Text
-                ? m_system.readText(Root::CurrentUser, key, value.name, 0, &read.text)
-                : m_system.readNumber(Root::CurrentUser, key, value.name, &read.number);
-            if (result == Result::Success)
-                values->push_back(read);
-            else if (!value.optional)
+        if (depth > kMaxDepth)
+            return false;
+        for (unsigned i = 0;; ++i) {
+            std::wstring name;
+            const long result = m_system.enumValue(Root::CurrentUser, key, i, &name);
+            if (result == Result::NoMoreItems)
+                break;
+            RawValue value;
+            if (result != Result::Success
+                || m_system.readValue(Root::CurrentUser, key, name, &value) != Result::Success)
+                return false;
+            copy->values.emplace_back(name, std::move(value));
+        }
+        for (unsigned i = 0;; ++i) {
+            std::wstring name;
+            const long result = m_system.enumSubkey(Root::CurrentUser, key, i, &name);
+            if (result == Result::NoMoreItems)
+                break;
+            if (result != Result::Success)
+                return false;
+            copy->subkeys.push_back(KeyCopy {name, {}, {}});
+            if (!readTree(key + L"\\" + name, &copy->subkeys.back(), depth + 1))
                 return false;
         }
         return true;
     }
 
-    bool writeSlot(const std::wstring &key, const std::vector<ReadValue> &values)
+    // Every mandatory value of a slot is there with its type.
+    static bool isWholeSlot(const KeyCopy &copy)
+    {
+        for (const SlotValue &named : kSlotValues) {
+            const RawValue *value = copy.value(named.name);
+            const bool fits = value
+                && (named.kind == Kind::Text ? value->type == kRegSz
+                                             : value->type == kRegDword && value->data.size() == 4);
+            if (!fits && !named.optional)
+                return false;
+        }
+        return true;
+    }
+
+    bool writeTree(const std::wstring &key, const KeyCopy &copy)
     {
         if (m_system.createKey(Root::CurrentUser, key) != Result::Success)
             return false;
-        for (const ReadValue &read : values) {
-            const long result = read.value->kind == Kind::Text
-                ? m_system.writeText(Root::CurrentUser, key, read.value->name, read.text)
-                : m_system.writeNumber(Root::CurrentUser, key, read.value->name, read.number);
-            if (result != Result::Success)
+        for (const auto &[name, value] : copy.values) {
+            if (m_system.writeValue(Root::CurrentUser, key, name, value) != Result::Success)
+                return false;
+        }
+        for (const KeyCopy &subkey : copy.subkeys) {
+            if (!writeTree(key + L"\\" + subkey.name, subkey))
                 return false;
         }
         return true;
@@ -170,16 +226,16 @@ public:
         unsigned last = i;
         while (last + 1 < kSlotCount && slotExists(root, last + 1))
             ++last;
-        // The last slot is read before anything is deleted: a slot that cannot be copied must not leave a
-        // gap, which would hide every conduit after it from HotSync.
-        std::vector<ReadValue> lastValues;
-        if (last != i && !readSlot(slot(root, last), &lastValues))
+        // The last slot is read whole before anything is deleted: a slot that cannot be copied must not
+        // leave a gap, which would hide every conduit after it from HotSync.
+        KeyCopy lastSlot;
+        if (last != i && (!readTree(slot(root, last), &lastSlot) || !isWholeSlot(lastSlot)))
             return error(L"Unable to copy the last conduit registry key");
 
         if (m_system.deleteKey(Root::CurrentUser, slot(root, i)) != Result::Success)
             return error(L"Unable to remove the ZELK conduit registry keys");
         if (last != i) {
-            if (!writeSlot(slot(root, i), lastValues))
+            if (!writeTree(slot(root, i), lastSlot))
                 return error(L"Unable to copy the last conduit registry key");
             if (m_system.deleteKey(Root::CurrentUser, slot(root, last)) != Result::Success)
                 return error(L"Unable to remove the last conduit registry key");
@@ -205,24 +261,30 @@ int removeConduit(const std::vector<std::wstring> &args, SystemAccess &system, M
     if (options.creatorIdGiven && !isValidCreatorId(options.creatorId))
         return removal.error(invalidCreatorIdMessage());
 
-    if (!options.keepDll) {
-        const int deleted = removal.deleteLibrary();
-        if (deleted != ExitCode::Done)
-            return deleted;
-    }
-
     const std::wstring name = options.creatorIdGiven ? options.creatorId : std::wstring(L"ZELK");
     const std::uint32_t creator = packCreatorId(name);
 
-    // The library deleted above stays deleted whatever the answer.
+    // Nothing changes before the answer: a No must leave HotSync with its conduit whole, library and all.
+    std::wstring libraryFolder;
+    if (!options.keepDll) {
+        libraryFolder = removal.hotSyncFolder();
+        if (libraryFolder.empty())
+            return removal.error(L"Unable to locate the PalmPilot install directory");
+    }
     if (!options.silent && !removal.ask(L"Are you sure you want to remove the " + name + L" conduit?"))
         return ExitCode::Declined;
+
+    if (!options.keepDll) {
+        const int deleted = removal.deleteLibrary(libraryFolder);
+        if (deleted != ExitCode::Done)
+            return deleted;
+    }
 
     const std::wstring folder = removal.hotSyncFolder();
     if (folder.empty())
         return removal.error(L"Unable to locate the PalmPilot install directory");
     FileVersion version;
-    const bool identified = system.productVersion(folder + L"\\HotSync.exe", &version);
+    const bool identified = system.productVersion(folder + kPathSeparator + L"HotSync.exe", &version);
 
     const auto root = removal.settingsRoot();
     if (!root)

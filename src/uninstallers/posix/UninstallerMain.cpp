@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <cstdio>
 #include <memory>
@@ -17,14 +18,31 @@ namespace uninstallers {
 
 namespace {
 
-// A display Qt can show message boxes on; the offscreen and minimal platforms show nothing to anyone.
-bool displayAvailable()
+// The offscreen and minimal platforms show nothing to anyone.
+bool isHeadless(const QString &platformName)
 {
-    const QString platformName = qEnvironmentVariable("QT_QPA_PLATFORM");
-    if (platformName.startsWith(QLatin1String("offscreen"))
-        || platformName.startsWith(QLatin1String("minimal")))
+    return platformName.startsWith(QLatin1String("offscreen"))
+        || platformName.startsWith(QLatin1String("minimal"));
+}
+
+// A display is named and Qt is not told to show nothing; whether it can be reached is another matter.
+bool displayNamed()
+{
+    if (isHeadless(qEnvironmentVariable("QT_QPA_PLATFORM")))
         return false;
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// Qt ends the program when no platform it tries reaches a display (DISPLAY left set under sudo or ssh, a
+// display that has gone): offscreen is tried last, and the messages then go to standard error.
+void fallBackToOffscreen()
+{
+    QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
+    if (platforms.isEmpty())
+        platforms = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb;wayland" : "wayland;xcb";
+    qputenv("QT_QPA_PLATFORM", platforms + ";offscreen");
+    // The platforms that could not connect are no news to the person reading the messages.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.*=false"));
 }
 
 int run(Uninstaller uninstaller, Messages &messages)
@@ -45,10 +63,15 @@ int run(Uninstaller uninstaller, Messages &messages)
 
 int runUninstaller(int argc, char **argv, Uninstaller uninstaller)
 {
-    if (displayAvailable()) {
+    if (displayNamed()) {
+        fallBackToOffscreen();
         QApplication app(argc, argv);
-        platform::QtUserServices ui;
-        UserServicesMessages messages(ui);
+        if (!isHeadless(QGuiApplication::platformName())) {
+            platform::QtUserServices ui;
+            UserServicesMessages messages(ui);
+            return run(uninstaller, messages);
+        }
+        StreamMessages messages(stderr, isatty(STDIN_FILENO) ? stdin : nullptr);
         return run(uninstaller, messages);
     }
     QCoreApplication app(argc, argv);

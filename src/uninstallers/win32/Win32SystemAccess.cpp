@@ -13,6 +13,8 @@
 
 #include "Win32SystemAccess.h"
 
+#include "PeVersion.h"
+
 #include <vector>
 
 namespace uninstallers {
@@ -84,6 +86,59 @@ long Win32SystemAccess::enumSubkey(Root root, const std::wstring &path, unsigned
     if (result == ERROR_SUCCESS)
         name->assign(buffer, length);
     return result;
+}
+
+long Win32SystemAccess::enumValue(Root root, const std::wstring &path, unsigned index, std::wstring *name)
+{
+    Key key;
+    long result = key.open(root, path, KEY_QUERY_VALUE);
+    if (result != ERROR_SUCCESS)
+        return result;
+    std::wstring buffer(16384, L'\0'); // value names are at most 16,383 characters
+    DWORD length = DWORD(buffer.size());
+    result = RegEnumValueW(key.get(), index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (result == ERROR_SUCCESS)
+        name->assign(buffer.data(), length);
+    return result;
+}
+
+long Win32SystemAccess::readValue(Root root, const std::wstring &path, const std::wstring &name,
+                                  RawValue *value)
+{
+    Key key;
+    long result = key.open(root, path, KEY_QUERY_VALUE);
+    if (result != ERROR_SUCCESS)
+        return result;
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    result = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size);
+    std::vector<unsigned char> data;
+    // The value may grow between two calls: ask again until it fits.
+    while (result == ERROR_SUCCESS || result == ERROR_MORE_DATA) {
+        data.resize(size);
+        DWORD got = size;
+        result = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type,
+                                  data.empty() ? nullptr : data.data(), &got);
+        if (result == ERROR_SUCCESS) {
+            data.resize(got);
+            value->type = type;
+            value->data = std::move(data);
+            return ERROR_SUCCESS;
+        }
+        size = got;
+    }
+    return result;
+}
+
+long Win32SystemAccess::writeValue(Root root, const std::wstring &path, const std::wstring &name,
+                                   const RawValue &value)
+{
+    Key key;
+    long result = key.open(root, path, KEY_SET_VALUE);
+    if (result != ERROR_SUCCESS)
+        return result;
+    return RegSetValueExW(key.get(), name.c_str(), 0, value.type,
+                          value.data.empty() ? nullptr : value.data.data(), DWORD(value.data.size()));
 }
 
 long Win32SystemAccess::readText(Root root, const std::wstring &path, const std::wstring &name,
@@ -169,22 +224,25 @@ long Win32SystemAccess::deleteFile(const std::wstring &path)
 
 bool Win32SystemAccess::productVersion(const std::wstring &path, FileVersion *version)
 {
-    DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
-    if (size == 0)
+    // The system finds the version resource as its version API does (the program mapped as an image
+    // resource, then its resource lookup); the bytes found then pass the same checks as our reader applies
+    // elsewhere, so both programs judge a file alike.
+    HMODULE module
+        = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module)
         return false;
-    std::vector<unsigned char> data(size);
-    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data()))
+    std::optional<VersionResource> resource;
+    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16))) {
+        const DWORD size = SizeofResource(module, found);
+        const HGLOBAL loaded = LoadResource(module, found);
+        const auto *bytes = loaded ? static_cast<const unsigned char *>(LockResource(loaded)) : nullptr;
+        if (bytes)
+            resource = parseVersionBlock(std::span<const unsigned char>(bytes, size), size);
+    }
+    FreeLibrary(module);
+    if (!resource)
         return false;
-    VS_FIXEDFILEINFO *fixed = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void **>(&fixed), &length) || !fixed
-        || length < sizeof(VS_FIXEDFILEINFO))
-        return false;
-    version->major = HIWORD(fixed->dwProductVersionMS);
-    version->minor = LOWORD(fixed->dwProductVersionMS);
-    version->build = HIWORD(fixed->dwProductVersionLS);
-    version->revision = LOWORD(fixed->dwProductVersionLS);
+    *version = resource->productVersion;
     return true;
 }
 

@@ -13,6 +13,10 @@ public:
     long createKey(Root root, const std::wstring &path) override;
     long deleteKey(Root root, const std::wstring &path) override;
     long enumSubkey(Root root, const std::wstring &path, unsigned index, std::wstring *name) override;
+    long enumValue(Root root, const std::wstring &path, unsigned index, std::wstring *name) override;
+    long readValue(Root root, const std::wstring &path, const std::wstring &name, RawValue *value) override;
+    long writeValue(Root root, const std::wstring &path, const std::wstring &name,
+                    const RawValue &value) override;
     long readText(Root root, const std::wstring &path, const std::wstring &name, std::size_t bufferChars,
                   std::wstring *text) override;
     long readNumber(Root root, const std::wstring &path, const std::wstring &name,
