@@ -478,7 +478,14 @@ void Main::ShowRecords()
     table.setSort(QStringLiteral("Key ASC, Name ASC"));
     if (table.recordCount() == 0) {
         ui->lstAll->setUpdatesEnabled(true);
-        clearFields();
+        showRecordCount(0);
+        // The empty table shows a blank record with New's units, whatever was shown before.
+        if (!keepEdit) {
+            const UntrackedChanges untracked(*m_editor);
+            clearFields();
+            newRecordUnits(false);
+            SaveOldVars();
+        }
     } else {
         QStringList names, keys;
         names.reserve(table.recordCount());
@@ -519,6 +526,22 @@ void Main::clearFields()
         combo->setCurrentIndex(0);
     ui->txtID->setText(NewRecordId);
     ui->txtStatus->setText(StatusAdded);
+    // An interest-only loan is a choice for the record shown, not a setting that outlives it.
+    ui->chkIntOnly->setChecked(false);
+}
+
+void Main::newRecordUnits(bool keepRate)
+{
+    // A rate kept keeps its basis: the same figure under the other compounding would be another rate.
+    const int basis = ui->cboAPR->currentIndex();
+    ui->cboDown->setCurrentIndex(0);
+    ui->cboAPR->setCurrentIndex(keepRate && !ui->txtAPR->text().isEmpty() ? basis : 1);
+    ui->cboLength->setCurrentIndex(2);
+    ui->cboPmt->setCurrentIndex(3);
+    if (!keepRate)
+        m_editor->setText(QStringLiteral("txtAPR"), QString());
+    for (const char *type : {"txtClosingType", "txtTaxType", "txtInsType", "txtPMIType"})
+        m_editor->setText(QLatin1String(type), QString());
 }
 
 void Main::ShowFields()
@@ -536,12 +559,11 @@ void Main::showBlankRecord()
     {
         const UntrackedChanges untracked(*m_editor);
         clearFields();
-        ui->cboDown->setCurrentIndex(0);
-        ui->cboAPR->setCurrentIndex(1);
-        ui->cboLength->setCurrentIndex(2);
-        ui->cboPmt->setCurrentIndex(3);
+        // Nothing is shown before it: no rate to keep.
+        newRecordUnits(false);
         SaveOldVars();
     }
+    showRecordCount(0);
     ChangeMode(QStringLiteral("Clear"));
     ui->txtName->setFocus();
 }

@@ -139,6 +139,10 @@ private:
     bool settleEditForHotsync();
     // A blank record with New's units, in the browse state: typing a name starts adding it.
     void showBlankRecord();
+    // New's units in the editor: amount down in "$", length in years, monthly payments, the additional
+    // inputs as amounts; the rate's basis "US" unless keepRate and a rate is shown (it keeps its basis).
+    // Without keepRate the rate goes too.
+    void newRecordUnits(bool keepRate);
     // Keeps the note within its column's size as the person types.
     void limitNote();
 

@@ -44,10 +44,7 @@ void Main::cmdNew_Click()
         } else {
             clearFields();
             SaveOldVars();
-            ui->cboDown->setCurrentIndex(0);
-            ui->cboAPR->setCurrentIndex(1);
-            ui->cboLength->setCurrentIndex(2);
-            ui->cboPmt->setCurrentIndex(3);
+            newRecordUnits(true);
         }
         m_program.CopyPending = false;
         ChangeMode(QStringLiteral("Add"));
@@ -93,16 +90,14 @@ bool Main::saveEditorRecord()
             m_editMode = QStringLiteral("Add");
             ShowRecords();
         }
-        const QString name = edit.columns.value(QStringLiteral("Name"));
         {
+            // The saved record by its key: another record may have the same name.
             const QSignalBlocker block(ui->lstAll);
-            for (int i = 0; i < ui->lstAll->count(); ++i) {
-                QListWidgetItem *item = ui->lstAll->item(i);
-                if (item->text() == name) {
-                    ui->lstAll->setCurrentItem(item, QItemSelectionModel::Select);
+            for (int i = 0; i < ui->lstKeys->count(); ++i) {
+                if (ui->lstKeys->item(i)->text() == outcome.key) {
+                    ui->lstAll->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
                     break;
                 }
-                item->setSelected(false);
             }
         }
         ChangeMode(QStringLiteral("Clear"));
@@ -189,8 +184,10 @@ void Main::cmdDelete_Click()
             if (next < 0 || next >= ui->lstAll->count())
                 next = ui->lstAll->count() - 1;
             selectListEntry(next);
+            ShowFields();
+        } else {
+            showBlankRecord();
         }
-        ShowFields();
         setBusy(false);
     } catch (...) {
         setBusy(false);

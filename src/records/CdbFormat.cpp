@@ -197,6 +197,11 @@ QString valueProblem(Slot slot, QStringView value, bool *needsEscape)
     if ((slot == Slot::RecordId || slot == Slot::Status) && !value.isEmpty()
         && (isBlank(value.front()) || isBlank(value.back())) && takeAsRead(slot, value) != value)
         return phrase("has blanks around it, which the data files do not keep");
+    // The file writes a note's line break as \n and has no escape for a backslash: a typed \n would come
+    // back as a line break.
+    if (slot == Slot::Note && value.contains(u"\\n"))
+        return phrase("contains a backslash followed by \"n\" (\\n), which the data files read back as a "
+                      "line break");
     for (qsizetype i = nextSpecial(text, 0, size); i < size; i = nextSpecial(text, i + 1, size)) {
         const char16_t c = text[i];
         if (c >= 0x80) {

@@ -34,7 +34,7 @@ enum class Slot {
 
 // Why value would not read back exactly as written in slot (or could not be written in the ANSI code
 // page): a phrase that completes "The <column> cannot be saved because it ...", or empty when it would.
-// A Note that holds a backslash followed by "n" is accepted: it reads back with a line break there.
+// A Note that holds a backslash followed by "n" is refused: it would read back with a line break there.
 QString slotProblem(Slot slot, QStringView value);
 
 // A valid REC_ID: "0x" and eight hexadecimal digits. A valid STATUS: exactly one of the four statuses

@@ -272,7 +272,7 @@ void LoanBook::KillDupes()
 
 bool LoanBook::atRecordLimit()
 {
-    return loans().recordCount() > MaxRecords;
+    return loans().recordCount() >= MaxRecords;
 }
 
 QString LoanBook::UniqueName(const QString &name, int *hint)

@@ -40,8 +40,9 @@ struct SaveOutcome
 class LoanBook
 {
 public:
-    // The most visible records a new record may join: the synchronization's limit.
-    static constexpr int MaxRecords = 15999;
+    // The most visible records the loan table may hold: the synchronization's limit. New and the import
+    // refuse to add a record once it holds this many; their messages name this number.
+    static constexpr int MaxRecords = 16000;
 
     explicit LoanBook(ProgramValues &program);
     ~LoanBook();
@@ -80,7 +81,7 @@ public:
     // The duplicate sweep of start-up: of several visible records with one key the first in key order
     // stays; the others are removed by the synchronization rule (removeCurrent).
     void KillDupes();
-    // A new record may not be started: the loan table shows more than MaxRecords records.
+    // A new record may not be started: the loan table shows MaxRecords records.
     bool atRecordLimit();
     // A name no visible record's key has: the name itself, else its start followed by " #2", " #3", ...
     // (shortened so that the name fits the Name column). hint, for a caller that makes many names unique

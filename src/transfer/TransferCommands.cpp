@@ -11,12 +11,6 @@
 void mnuExport_Click(FeatureContext &context)
 {
     try {
-        if (context.selection.selectedKeys().isEmpty()) {
-            context.program.ui->messageBox(
-                QStringLiteral("No records were selected.  Please select one or more records to export."),
-                QStringLiteral("Unable to Export"), platform::MsgButtons::OK, platform::MsgIcon::None);
-            return;
-        }
         const QString current = context.selection.currentEntry();
         context.editor.setTrackChanges(false);
         {

@@ -144,6 +144,13 @@ void frmExport::cmdExport_Click()
         ui->txtDelim->selectAll();
         return;
     }
+    // Only the selected records need a selection; "Export ALL Records" serves without one.
+    if (ui->optRecords1->isChecked() && m_context.selection.selectedKeys().isEmpty()) {
+        services.messageBox(
+            QStringLiteral("No records were selected.  Please select one or more records to export."),
+            QStringLiteral("Unable to Export"), MsgButtons::OK, MsgIcon::None);
+        return;
+    }
     if (!mayReplace(services, path))
         return;
 

@@ -148,6 +148,21 @@ public:
 
     void click(const char *button) { QTest::mouseClick(control<QAbstractButton>(button), Qt::LeftButton); }
 
+    // The two questions of "Restore Records...", both answered Yes (restore from BackupPath).
+    void expectRestoreQuestions()
+    {
+        ui.expectMessage(
+            QStringLiteral("Do you wish to OVERWRITE your existing data with data from a previous "
+                           "backup?\r\n\r\nAll data on the PC and the handheld device will be "
+                           "replaced with data from the selected backup. "),
+            QStringLiteral("Restore Previous Backup"), platform::MsgButtons::YesNo, platform::MsgIcon::None,
+            platform::MsgAnswer::Yes);
+        ui.expectMessage(QStringLiteral("Do you want to restore from this location:\r\n\r\n")
+                             + program.BackupPath,
+                         QStringLiteral("Restore Data Files"), platform::MsgButtons::YesNo,
+                         platform::MsgIcon::None, platform::MsgAnswer::Yes);
+    }
+
     // Closes the window as the person would; true when it closed.
     bool close() { return main->close(); }
 

@@ -264,7 +264,7 @@ private slots:
         f->writeLoans(lines);
         QVERIFY(f->start());
         if (refused)
-            f->ui.expectMessage("You may not have more than 15999 records.  This is a synchronization limit.",
+            f->ui.expectMessage("You may not have more than 16000 records.  This is a synchronization limit.",
                                 "Database Limit", MsgButtons::OK, MsgIcon::None);
         f->click("cmdNew");
         QCOMPARE(f->main->EditMode(), refused ? QString() : QStringLiteral("Add"));
@@ -365,6 +365,12 @@ private slots:
         f->main->Timer1_Timer();
         QVERIFY(f->main->isVisible());
         f->windowFinder.titles << QStringLiteral("Hotsync Progress");
+        // The edit is not dropped: the person is asked, and Yes (the default) saves it first.
+        f->ui.expectMessage(
+            "A hotsync operation has been detected: Quandrivol Zuza on the PC must be closed during "
+            "the hotsync operation.\r\n\r\nYou have made changes that have not been saved.\r\n\r\n"
+            "Do you want to save them before the program closes?",
+            "Changes Not Saved", MsgButtons::YesNo, MsgIcon::None, MsgAnswer::Yes);
         f->ui.expectMessage("Quandrivol Zuza on the PC must be closed during the hotsync operation.\r\n\r\n"
                             "A hotsync operation has been detected and your data has been saved.\r\n\r\n"
                             "You may restart the software when the hotsync operation is complete.",
@@ -372,7 +378,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f->main->isVisible(), 3000);
         QVERIFY(f->main->HotsyncDetected());
         QVERIFY(f->windowFinder.calls >= 2);
-        QVERIFY(f->readFile("QuandrivolDB.cdb").contains("0x00000001,0x0000,\"house\""));
+        QVERIFY(f->readFile("QuandrivolDB.cdb").contains("0x00000001,0x0004,\"house\",\"House\",\"77"));
     }
 
     void endingSessionStillWritesTheTables()

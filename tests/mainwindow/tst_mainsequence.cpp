@@ -234,13 +234,6 @@ private:
 
     void stepExport()
     {
-        if (list()->selectedItems().isEmpty()) {
-            f->ui.expectMessage(
-                QStringLiteral("No records were selected.  Please select one or more records to export."),
-                QStringLiteral("Unable to Export"), MsgButtons::OK, MsgIcon::None);
-            f->control<QAction>("mnuExport")->trigger();
-            return;
-        }
         const QString target = f->dir.path() + QStringLiteral("/out.csv");
         QFile::remove(target);
         whenModal<frmExport>([this, target](frmExport *dialog) {
@@ -255,8 +248,10 @@ private:
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         // What is stored, never the unsaved edit.
-        QCOMPARE(file.readAll(),
-                 ("Name,\r\n" + m.listed().join(QStringLiteral(",\r\n")) + ",\r\n").toLatin1());
+        QString expected = QStringLiteral("Name,\r\n");
+        for (const QString &name : m.listed())
+            expected += name + QStringLiteral(",\r\n");
+        QCOMPARE(file.readAll(), expected.toLatin1());
     }
 
     void stepPrintPreview()
@@ -322,14 +317,7 @@ private:
                 return;
             }
         }
-        f->ui.expectMessage(
-            QStringLiteral("Do you wish to OVERWRITE your existing data with data from a previous "
-                           "backup?\r\n\r\nAll data on the PC and the handheld device will be "
-                           "replaced with data from the selected backup. "),
-            QStringLiteral("Restore Previous Backup"), MsgButtons::YesNo, MsgIcon::None, MsgAnswer::Yes);
-        f->ui.expectMessage(
-            QStringLiteral("Do you want to restore from this location:\r\n\r\n") + f->program.BackupPath,
-            QStringLiteral("Restore Data Files"), MsgButtons::YesNo, MsgIcon::None, MsgAnswer::Yes);
+        f->expectRestoreQuestions();
         f->control<QAction>("mnuRestore")->trigger();
         QVERIFY(!f->main->isVisible());
         // The session ends after the window went: nothing writes the old tables over the restored files.

@@ -97,7 +97,9 @@ private slots:
         row("note CR LF", Slot::Note, "a\r\nb\r\n", "");
         row("note lone LF", Slot::Note, "a\nb", "contains a line break other than CR LF");
         row("note lone CR", Slot::Note, "a\rb", "contains a line break other than CR LF");
-        row("note backslash n", Slot::Note, "C:\\new", "");
+        row("note backslash n", Slot::Note, "C:\\new folder",
+            "contains a backslash followed by \"n\" (\\n), which the data files read back as a line break");
+        row("note other backslash", Slot::Note, "C:\\Loans\\", "");
         row("note quote-comma-quote", Slot::Note, "\",\"",
             "contains a double quote, a comma and a double quote in a row (\",\")");
         row("characters 128-255", Slot::Quoted, QString::fromUtf8("\u20AC \u00E9\u00FF\u0081"), "");

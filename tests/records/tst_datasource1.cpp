@@ -495,14 +495,11 @@ private slots:
         QVERIFY(again);
         again->Records().setFilter(QString());
         QCOMPARE(again->Records().recordCount(), 400);
-        const int note = again->Records().fieldIndex(QStringLiteral("Note"));
         int r = 0;
         for (again->Records().moveFirst(); !again->Records().eof(); again->Records().moveNext(), ++r) {
             for (int column = 0; column < columns; ++column) {
-                QString want = expected.at(r).at(column);
-                if (column == note)
-                    want.replace(QLatin1String("\\n"), QLatin1String("\r\n")); // the one documented change
-                QCOMPARE(again->Records().value(column).toString(), want);
+                // Every value taken comes back unchanged (a note's "\\n", which would not, is refused).
+                QCOMPARE(again->Records().value(column).toString(), expected.at(r).at(column));
             }
         }
     }

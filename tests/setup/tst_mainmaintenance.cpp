@@ -50,18 +50,6 @@ private:
         backup.write(loans);
     }
 
-    void expectRestoreQuestions()
-    {
-        f->ui.expectMessage(
-            QStringLiteral("Do you wish to OVERWRITE your existing data with data from a previous "
-                           "backup?\r\n\r\nAll data on the PC and the handheld device will be "
-                           "replaced with data from the selected backup. "),
-            QStringLiteral("Restore Previous Backup"), MsgButtons::YesNo, MsgIcon::None, MsgAnswer::Yes);
-        f->ui.expectMessage(
-            QStringLiteral("Do you want to restore from this location:\r\n\r\n") + f->program.BackupPath,
-            QStringLiteral("Restore Data Files"), MsgButtons::YesNo, MsgIcon::None, MsgAnswer::Yes);
-    }
-
     // An unsaved change in the editor: the record's new name.
     void rename(const QString &name)
     {
@@ -144,14 +132,7 @@ private slots:
 
         // The edit is settled before anything is replaced: here the person lets it go.
         expectChangesNotSaved(MsgAnswer::No);
-        f->ui.expectMessage(
-            QStringLiteral("Do you wish to OVERWRITE your existing data with data from a previous "
-                           "backup?\r\n\r\nAll data on the PC and the handheld device will be "
-                           "replaced with data from the selected backup. "),
-            QStringLiteral("Restore Previous Backup"), MsgButtons::YesNo, MsgIcon::None, MsgAnswer::Yes);
-        f->ui.expectMessage(
-            QStringLiteral("Do you want to restore from this location:\r\n\r\n") + f->program.BackupPath,
-            QStringLiteral("Restore Data Files"), MsgButtons::YesNo, MsgIcon::None, MsgAnswer::Yes);
+        f->expectRestoreQuestions();
         if (!message.isEmpty()) {
             const QString update = installType == QLatin1String("Palm")
                 ? QStringLiteral(
@@ -242,7 +223,7 @@ private slots:
     {
         QVERIFY(start(QStringLiteral("Win")));
         writeBackup(MainFixture::header(QString(23, QLatin1Char('S')), 1) + loanLineNamed("Restored"));
-        expectRestoreQuestions();
+        f->expectRestoreQuestions();
         trigger("mnuRestore");
         QVERIFY(f->program.RestoreDone);
         const QByteArray restored = f->readFile(QStringLiteral("QuandrivolDB.cdb"));

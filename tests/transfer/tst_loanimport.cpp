@@ -250,13 +250,13 @@ private slots:
     void recordLimit()
     {
         TestBook t;
-        for (int i = 0; i < LoanBook::MaxRecords - 1; ++i)
+        for (int i = 0; i < LoanBook::MaxRecords - 2; ++i)
             t.add({{"Name", QStringLiteral("r%1").arg(i)}});
         const Run run = import(*t.book, "a\r\nb\r\nc\r\n\r\nd\r\n", {"Name"});
         QCOMPARE(run.outcome.added, 2);
         QVERIFY(run.outcome.stoppedAtLimit);
         QCOMPARE(run.outcome.linesLeft, 2);
-        QCOMPARE(t.loans().recordCount(), LoanBook::MaxRecords + 1);
+        QCOMPARE(t.loans().recordCount(), LoanBook::MaxRecords);
         QVERIFY(t.record("c").isEmpty());
     }
 

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 using namespace platform;
@@ -147,6 +148,31 @@ private slots:
         QCOMPARE(f->main->editor().text("txtName"), QStringLiteral("House renamed"));
     }
 
+    // No entry selected: "Export ALL Records" still serves; only the selected records need a selection.
+    void exportAllNeedsNoSelection()
+    {
+        list()->clearSelection();
+        QVERIFY(list()->selectedItems().isEmpty());
+        const QString target = f->dataPath + QStringLiteral("all.csv");
+        whenModal<frmExport>([&](frmExport *dialog) {
+            dialog->chooser()->setChosen({"Name"});
+            f->ui.answerFileDialog(target);
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cmdGetDir"), Qt::LeftButton);
+            dialog->findChild<QRadioButton *>("optRecords1")->click();
+            f->ui.expectMessage("No records were selected.  Please select one or more records to export.",
+                                "Unable to Export", MsgButtons::OK, MsgIcon::None);
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cmdExport"), Qt::LeftButton);
+            QVERIFY(!QFile::exists(target));
+            dialog->findChild<QRadioButton *>("optRecords0")->click();
+            f->ui.expectMessage("Export Complete", "Export", MsgButtons::OK, MsgIcon::Information);
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cmdExport"), Qt::LeftButton);
+        });
+        f->control<QAction>("mnuExport")->trigger();
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("Name,\r\nBarn,\r\nHouse,\r\n"));
+    }
+
     // The imported records join the list, a taken name numbered.
     void importListsTheNewRecords()
     {
@@ -197,7 +223,8 @@ private slots:
             dialog->chooser()->setChosen({"Name"});
             f->ui.answerFileDialog(source);
             QTest::mouseClick(dialog->findChild<QPushButton *>("cmdFileName"), Qt::LeftButton);
-            f->ui.expectMessage("Import Complete\r\n\r\n1 record was imported.", "Import", MsgButtons::OK, MsgIcon::Information);
+            f->ui.expectMessage("Import Complete\r\n\r\n1 record was imported.", "Import", MsgButtons::OK,
+                                MsgIcon::Information);
             QTest::mouseClick(dialog->findChild<QPushButton *>("cmdImport"), Qt::LeftButton);
         });
         f->control<QAction>("mnuImport")->trigger();

@@ -132,16 +132,6 @@ private slots:
         m_t.reset();
     }
 
-    void unableToExport()
-    {
-        m_selection.keys.clear();
-        m_ui.expectMessage("No records were selected.  Please select one or more records to export.",
-                           "Unable to Export", MsgButtons::OK, MsgIcon::None);
-        mnuExport_Click(*m_context);
-        QVERIFY(m_tracking.modes.isEmpty());
-        QVERIFY(m_selection.reselected.isEmpty());
-    }
-
     // The checks in their order; "File Exists" answered No leaves the file and the settings as they were.
     // After the dialog the editor is cleared and the entry that was current is selected again.
     void checksAndFileExistsNo()
@@ -543,7 +533,7 @@ private slots:
     // The record limit stops the import with its message and the lines left, and no "Import Complete".
     void importAtRecordLimit()
     {
-        for (int i = 2; i < LoanBook::MaxRecords; ++i)
+        for (int i = 2; i < LoanBook::MaxRecords - 1; ++i)
             m_t->add({{"Name", QStringLiteral("r%1").arg(i)}});
         const QString source = path("in.csv");
         writeAll(source, "a\r\nb\r\nc\r\nd\r\n");
@@ -552,14 +542,14 @@ private slots:
             m_ui.answerFileDialog(source);
             click(dialog, "cmdFileName");
             m_ui.expectMessage(
-                "You may not have more than 15999 records.  This is a synchronization limit.\r\n\r\n"
+                "You may not have more than 16000 records.  This is a synchronization limit.\r\n\r\n"
                 "The import stopped there: 3 line(s) of the file were not imported.\r\n"
                 "1 record was imported.",
                 "Database Limit", MsgButtons::OK, MsgIcon::None);
             click(dialog, "cmdImport");
         });
         mnuImport_Click(*m_context);
-        QCOMPARE(m_t->loans().recordCount(), LoanBook::MaxRecords + 1);
+        QCOMPARE(m_t->loans().recordCount(), LoanBook::MaxRecords);
         QVERIFY(!m_t->record("a").isEmpty());
     }
 
