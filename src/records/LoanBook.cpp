@@ -160,10 +160,24 @@ void LoanBook::startSucceeded()
         DataFilePair::forgetPrevious(m_program.DataPath);
 }
 
+namespace {
+
+// The file's contents as a hash (0 when it cannot be read): a file touched or rewritten with the same
+// contents is still the one the tables know.
+size_t contentsHash(const QString &path)
+{
+    QFile file(platform::toLocalPath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return qHash(file.readAll(), 0);
+}
+
+} // namespace
+
 void LoanBook::noteFilesOnDisk()
 {
-    m_loanStamp = platform::fileStamp(loanFile());
-    m_prefsStamp = platform::fileStamp(prefsFile());
+    m_loanState = {platform::fileStamp(loanFile()), contentsHash(loanFile())};
+    m_prefsState = {platform::fileStamp(prefsFile()), contentsHash(prefsFile())};
 }
 
 bool LoanBook::replacedByProgram() const
@@ -180,16 +194,21 @@ bool LoanBook::filesReplaced(QString *why)
             m_replacedBy
                 = QStringLiteral("The data files were replaced by the data retrieved from the handheld.");
         } else {
-            // A file that went away is no newer data: writing it again loses nothing.
-            for (const auto &[path, stamp] :
-                 {std::pair {loanFile(), m_loanStamp}, {prefsFile(), m_prefsStamp}}) {
+            // A file that went away is no newer data: writing it again loses nothing. One that was only
+            // touched, or written again as it was, is still the one the tables know.
+            for (auto &[path, state] : {std::pair<QString, DiskState &> {loanFile(), m_loanState},
+                                        std::pair<QString, DiskState &> {prefsFile(), m_prefsState}}) {
                 const platform::FileStamp now = platform::fileStamp(path);
-                if (now.exists && !(now == stamp)) {
-                    m_replacedBy = QStringLiteral("The data file ") + path
-                        + QStringLiteral(" was changed by another program (a synchronization?) after ")
-                        + Product::AppTitle + QStringLiteral(" had read or written it.");
-                    break;
+                if (!now.exists || now == state.stamp)
+                    continue;
+                if (contentsHash(path) == state.hash) {
+                    state.stamp = now;
+                    continue;
                 }
+                m_replacedBy = QStringLiteral("The data file ") + path
+                    + QStringLiteral(" was changed by another program (a synchronization?) after ")
+                    + Product::AppTitle + QStringLiteral(" had read or written it.");
+                break;
             }
         }
     }

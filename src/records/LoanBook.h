@@ -131,8 +131,14 @@ private:
     ProgramValues &m_program;
     QStringList m_notices;
     FieldDefs m_fieldDefs;
-    platform::FileStamp m_loanStamp;
-    platform::FileStamp m_prefsStamp;
+    // A data file as the tables last saw it on disk.
+    struct DiskState
+    {
+        platform::FileStamp stamp;
+        size_t hash = 0;
+    };
+    DiskState m_loanState;
+    DiskState m_prefsState;
     QString m_replacedBy; // why the files on disk are newer than the tables, once they are
     bool m_recoveredRestore = false; // this load finished or undid an interrupted restore
     std::unique_ptr<DataSourcePrefs1> m_prefs;

@@ -6,6 +6,8 @@
 #include "ScriptedUserServices.h"
 #include "SyncStatus.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -223,6 +225,71 @@ private slots:
         }
         QVERIFY(!book.isLoaded());
         QVERIFY(m_ui.shown.isEmpty());
+    }
+
+    // Tables older than the files on disk are never written over them: after a restore or a retrieve, or
+    // when another program (a synchronization) rewrote a file after the load or the last save. A file only
+    // touched, or written again as it was, is no newer.
+    void olderTablesAreNotWritten_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("touched") << "touch" << true;
+        QTest::newRow("same contents again") << "same" << true;
+        QTest::newRow("rewritten, same size") << "statuses" << false;
+        QTest::newRow("replaced by a rename") << "rename" << false;
+        QTest::newRow("preferences rewritten") << "prefs" << false;
+        QTest::newRow("restored") << "restore" << false;
+        QTest::newRow("retrieved") << "retrieve" << false;
+    }
+    void olderTablesAreNotWritten()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, written);
+        auto book = open(loanLine("0x00000011", "0x0004", "house", "House"));
+        const QString loans = m_program.DataPath + QStringLiteral("QuandrivolDB.cdb");
+        const QString prefs = m_program.DataPath + QStringLiteral("QuandrivolPrefs.cdb");
+        QFile file(loans);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray loaded = file.readAll();
+        file.close();
+        QTest::qWait(5); // another time stamp than the load's
+        QByteArray onDisk = loaded;
+        if (change == "touch") {
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(
+                file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+            file.close();
+        } else if (change == "same") {
+            writeBytes(loans, loaded);
+        } else if (change == "statuses") {
+            onDisk.replace("0x0004", "0x0000"); // what a synchronization leaves
+            writeBytes(loans, onDisk);
+        } else if (change == "rename") {
+            onDisk.replace("House", "Barn!");
+            writeBytes(loans + QStringLiteral(".new"), onDisk);
+            QVERIFY(QFile::remove(loans) && QFile::rename(loans + QStringLiteral(".new"), loans));
+        } else if (change == "prefs") {
+            writeBytes(prefs, PrefsHeader + "0x00000001,0x0000,\"password\",\"x\",\"\",\"\",0,0,0\r\n");
+        } else if (change == "restore") {
+            m_program.RestoreDone = true;
+        } else if (change == "retrieve") {
+            m_program.RetrieveDone = true;
+        }
+        QVERIFY(book->saveRecord(edit(QStringLiteral("Barn"))).refusal.isEmpty());
+        QString error;
+        QCOMPARE(book->SaveDBs(&error), written);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        if (written) {
+            QVERIFY(after.contains("\"barn\",\"Barn\""));
+            QVERIFY(error.isEmpty());
+        } else {
+            QCOMPARE(after, onDisk);
+            QVERIFY2(error.contains(QStringLiteral("Nothing was written")), qPrintable(error));
+            QVERIFY(book->filesReplaced());
+        }
     }
 };
 
