@@ -1,5 +1,6 @@
 #include "DataSourcePrefs1.h"
 
+#include "AnsiCodec.h"
 #include "AppError.h"
 #include "AtomicFile.h"
 #include "CdbFormat.h"
@@ -119,7 +120,7 @@ bool DataSourcePrefs1::SavePrefs(QString *error)
 QByteArray DataSourcePrefs1::markDuplicatePrefs(const QByteArray &file)
 {
     QByteArray out;
-    QByteArray rememberedKey;
+    QString rememberedKey;
     bool remembered = false; // a first line with an empty key is no duplicate
     CdbFormat::forEachLine(QByteArrayView(file), [&](QByteArrayView line) {
         if (line.startsWith('#')) {
@@ -129,13 +130,14 @@ QByteArray DataSourcePrefs1::markDuplicatePrefs(const QByteArray &file)
         }
         // The status is the text between REC_ID's comma and the comma and quote that open PrefsKey. Only
         // that field is looked at and changed: the same characters inside an identity or a value are data.
+        // It is read as the table reads it (SyncStatus::isDeleted), so the sweep and the table agree on
+        // which records are live.
         const qsizetype afterId = line.indexOf(',');
         const qsizetype keyOpen = afterId < 0 ? -1 : line.indexOf(QByteArrayView(",\""), afterId + 1);
-        // Blanks around the status are not part of it.
         const QByteArrayView status
-            = keyOpen < 0 ? QByteArrayView() : line.sliced(afterId + 1, keyOpen - afterId - 1).trimmed();
-        if (keyOpen < 0 ? line.contains(QByteArrayView("0x0002"))
-                        : status.contains(QByteArrayView("0x0002"))) {
+            = keyOpen < 0 ? QByteArrayView() : line.sliced(afterId + 1, keyOpen - afterId - 1);
+        if (keyOpen >= 0 && SyncStatus::isDeleted(QString::fromLatin1(status))) {
+            // A deleted record takes no part in the comparison.
             out += line;
             out += "\r\n";
             return true;
@@ -149,9 +151,10 @@ QByteArray DataSourcePrefs1::markDuplicatePrefs(const QByteArray &file)
             out += "\r\n";
             return true;
         }
-        const QByteArrayView key = line.sliced(keyOpen + 2, keyClose - keyOpen - 2);
-        if (remembered && key == rememberedKey
-            && (status == "0x0000" || status == "0x0004" || status == "0x0008")) {
+        // Keys repeat as the table's finds and sort compare them, without regard to case.
+        const QString key
+            = platform::AnsiCodec::decode(line.sliced(keyOpen + 2, keyClose - keyOpen - 2).toByteArray());
+        if (remembered && Recordset::sameText(key, rememberedKey)) {
             out += line.first(afterId + 1);
             out += SyncStatus::StatusDeleted.toLatin1();
             out += line.sliced(keyOpen);
@@ -159,7 +162,7 @@ QByteArray DataSourcePrefs1::markDuplicatePrefs(const QByteArray &file)
             out += line;
         }
         out += "\r\n";
-        rememberedKey = key.toByteArray();
+        rememberedKey = key;
         remembered = true;
         return true;
     });

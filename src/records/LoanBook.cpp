@@ -262,7 +262,7 @@ void LoanBook::WritePref(const QString &key, const QString &value)
 
 void LoanBook::removeCurrent(Recordset &table)
 {
-    if (table.text(QStringLiteral("STATUS")) == StatusAdded) {
+    if (isAdded(table.text(QStringLiteral("STATUS")))) {
         table.deleteRecord();
     } else {
         table.setValue(QStringLiteral("STATUS"), StatusDeleted);
@@ -281,8 +281,9 @@ void LoanBook::KillDupes()
     bool first = true;
     for (table.moveFirst(); !table.eof(); table.moveNext()) {
         const QString key = table.text(QStringLiteral("Key"));
-        // Only a real key can repeat another: a first record with an empty key is kept.
-        if (!first && key == previous)
+        // Only a real key can repeat another: a first record with an empty key is kept. Keys repeat as the
+        // sort and every find compare them, without regard to case.
+        if (!first && Recordset::sameText(key, previous))
             removeCurrent(table);
         previous = key;
         first = false;
@@ -376,7 +377,7 @@ SaveOutcome LoanBook::saveRecord(const RecordEdit &edit)
     if (!adding) {
         // The live record with this key; a deleted record that shares it stays as it is.
         bool found = findFirst(table, keyCriterion("like", key));
-        while (found && table.text(QStringLiteral("STATUS")) == StatusDeleted) {
+        while (found && isDeleted(table.text(QStringLiteral("STATUS")))) {
             table.moveNext();
             table.find(keyCriterion("like", key));
             found = !table.eof();
@@ -386,7 +387,8 @@ SaveOutcome LoanBook::saveRecord(const RecordEdit &edit)
     }
     if (adding)
         table.addNew();
-    if (!adding && !status.contains(QLatin1String("0008")) && !status.contains(QLatin1String("0002")))
+    // An added record stays added; any other status, known or not, becomes modified.
+    if (!adding && !isAdded(status) && !isDeleted(status))
         status = StatusModified;
     table.setValue(QStringLiteral("STATUS"), status);
     table.setValue(QStringLiteral("Key"), key);

@@ -162,6 +162,11 @@ QStringList Recordset::sortValuesOf(const Row &row) const
     return values;
 }
 
+bool Recordset::sameText(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 bool Recordset::less(int a, int b) const
 {
     const QStringList &va = m_rows[a].sortValues;
@@ -382,7 +387,7 @@ Recordset::Index &Recordset::indexOf(int column)
         index->reserve(qsizetype(m_order.size()));
         for (int id = 0; id < int(m_rows.size()); ++id) {
             if (!m_rows[id].removed)
-                (*index)[textOf(m_rows[id], column).toString()].append(id);
+                (*index)[textOf(m_rows[id], column).toString().toCaseFolded()].append(id);
         }
     }
     return *index;
@@ -397,7 +402,7 @@ void Recordset::find(const QString &criterion)
         return;
     const int start = m_gap ? m_pos : currentPosition();
     Index &index = indexOf(comparison.column);
-    const auto it = index.find(comparison.text);
+    const auto it = index.find(comparison.text.toCaseFolded());
     QVarLengthArray<int, 4> visible;
     if (it != index.end()) {
         // A deleted record leaves its id behind in the index (so a delete costs O(1)): dropped here.
@@ -440,7 +445,7 @@ QString Recordset::lookup(const QString &column, const QString &text, const QStr
     commit();
     const int result = columnOf(resultColumn);
     const Index &index = indexOf(columnOf(column));
-    const auto it = index.constFind(text);
+    const auto it = index.constFind(text.toCaseFolded());
     int best = -1;
     if (it != index.constEnd()) {
         for (const int id : it.value()) {
@@ -696,7 +701,7 @@ void Recordset::setText(int column, QStringView text)
         return;
     if (m_indexes[column]) {
         Index &index = *m_indexes[column];
-        const auto it = index.find(old.toString());
+        const auto it = index.find(old.toString().toCaseFolded());
         if (it != index.end()) {
             // The id was most likely appended last (a record just added has every value empty).
             const qsizetype at = it.value().lastIndexOf(m_current);
@@ -705,7 +710,7 @@ void Recordset::setText(int column, QStringView text)
             if (it.value().isEmpty())
                 index.erase(it);
         }
-        index[text.toString()].append(m_current);
+        index[text.toString().toCaseFolded()].append(m_current);
     }
     storeText(row, column, text);
 }

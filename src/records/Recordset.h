@@ -32,10 +32,11 @@ constexpr int ValueRefused = 3421; // a value the column cannot hold; the descri
 // leaves the view, moveNext() continues with the record that followed it.
 //
 // Criteria: a filter is "" or "<column> <> '<text>'" / "<column> = '<text>'"; a find is
-// "<column> = '<text>'" or "<column> like '<text>'", both meaning exact equality (like has no wildcards).
-// The text runs to the criterion's last apostrophe, so it may hold apostrophes itself. A sort is "" (the
-// order records were added in) or a list such as "Key ASC, Name ASC"; text sorts without regard to case,
-// ties keep the order of addition. Finds use an index per column, so their cost does not grow with the
+// "<column> = '<text>'" or "<column> like '<text>'", both meaning equality without regard to case (like has
+// no wildcards), the one comparison of the sort too (sameText); a filter compares exactly. The text runs to
+// the criterion's last apostrophe, so it may hold apostrophes itself. A sort is "" (the order records were
+// added in) or a list such as "Key ASC, Name ASC"; text sorts without regard to case, ties keep the order of
+// addition. Finds use an index per column, so their cost does not grow with the
 // table. A record keeps its texts in one string, so a table of many records costs few allocations.
 // Removing a record, or a record leaving the view, costs O(log n) amortized: start-up's duplicate sweep
 // removes records one after another from the middle of a large table.
@@ -86,9 +87,11 @@ public:
     bool eof() const { return m_current < 0 && !m_gap; }
     // Moves to the first record at or after the current one that meets criterion; to the end if none.
     void find(const QString &criterion);
+    // Whether a find or the sort takes two texts as equal: without regard to case.
+    static bool sameText(QStringView a, QStringView b);
 
-    // The text of resultColumn in the first record of the view whose column equals text exactly; empty
-    // with *found false when there is none. The cursor stays where it is.
+    // The text of resultColumn in the first record of the view whose column equals text (as a find compares);
+    // empty with *found false when there is none. The cursor stays where it is.
     QString lookup(const QString &column, const QString &text, const QString &resultColumn,
                    bool *found = nullptr);
 

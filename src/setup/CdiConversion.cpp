@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "CdbFormat.h"
 #include "FileSystem.h"
+#include "SyncStatus.h"
 
 #include <QFileInfo>
 
@@ -27,9 +28,15 @@ void ConvertCdbToCdi(const QString &cdbPath)
             // Too short to carry an identity and a status: no record prefix to replace.
             cdi += line;
         } else {
+            // The status runs to the next comma and is read as the tables read it: another text (no known
+            // status, such as "0x00022") is a live record's and is replaced whole.
+            qsizetype statusEnd = line.indexOf(',', 11);
+            if (statusEnd < 0)
+                statusEnd = line.size();
+            const bool deleted = SyncStatus::isDeleted(QString::fromLatin1(line.sliced(11, statusEnd - 11)));
             cdi += "0x00000000,";
-            cdi += line.sliced(11, 6) == "0x0002" ? "0x0002" : "0x0000";
-            cdi += line.sliced(17);
+            cdi += deleted ? "0x0002" : "0x0000";
+            cdi += line.sliced(statusEnd);
         }
         cdi += "\r\n";
         return true;

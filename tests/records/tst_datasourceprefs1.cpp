@@ -122,8 +122,15 @@ private slots:
                                                     << a0
                 + "\r\n0x2,0x0002,\"b\",\"\",\"\",\"\",,,\r\n"
                   "0x1,0x0002,\"a\",\"1\",\"\",\"\",0,0,0\r\n";
-        QTest::newRow("letter case makes another key") << a0 + "\r\n0x2,0x0000,\"A\",\"\",\"\",\"\",,,\r\n"
-                                                       << a0 + "\r\n0x2,0x0000,\"A\",\"\",\"\",\"\",,,\r\n";
+        // Keys compare as the table's finds and sort compare them; a status is read as the table reads it.
+        QTest::newRow("letter case makes no other key") << a0 + "\r\n0x2,0x0000,\"A\",\"\",\"\",\"\",,,\r\n"
+                                                        << a0 + "\r\n0x2,0x0002,\"A\",\"\",\"\",\"\",,,\r\n";
+        QTest::newRow("unknown status: a live record, marked when repeated")
+            << a0 + "\r\n0x2,0x00022,\"a\",\"\",\"\",\"\",,,\r\n"
+            << a0 + "\r\n0x2,0x0002,\"a\",\"\",\"\",\"\",,,\r\n";
+        QTest::newRow("unknown status: a live record, compared with the next")
+            << "0x1,0x00022,\"a\",\"1\",\"\",\"\",0,0,0\r\n" + a0
+            << QByteArray("0x1,0x00022,\"a\",\"1\",\"\",\"\",0,0,0\r\n0x1,0x0002,\"a\",\"1\",\"\",\"\",0,0,0\r\n");
         QTest::newRow("short lines dropped, headers kept")
             << "#\r\n\r\nabcde\r\n" + a0 << "#\r\n" + a0 + "\r\n";
         QTest::newRow("first line with an empty key is kept live")

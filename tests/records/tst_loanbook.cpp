@@ -175,6 +175,23 @@ private slots:
                  QStringList({"0x00000001 0x0000 a A1", "0x00000003 0x0002 a A3", "0x00000004 0x0000 b B"}));
     }
 
+    // Handheld keys that differ only in letter case are one key, as the "Key ASC" order and every find take
+    // them: the sweep keeps the first, and a new record does not take such a key either.
+    void keysCompareWithoutLetterCase()
+    {
+        auto book
+            = open(loanLine("0x00000001", "0x0000", "A", "A1") + loanLine("0x00000002", "0x0000", "a", "A2")
+                   + loanLine("0x00000003", "0x0004", "A", "A3"));
+        book->KillDupes();
+        QCOMPARE(records(*book),
+                 QStringList({"0x00000001 0x0000 A A1", "0x00000002 0x0002 a A2", "0x00000003 0x0002 A A3"}));
+        const SaveOutcome saved = book->saveRecord(edit(QStringLiteral("a")));
+        QCOMPARE(saved.refusal, QString());
+        QVERIFY2(!Recordset::sameText(saved.key, u"a"), qPrintable(saved.key));
+        QVERIFY(book->moveTo(QStringLiteral("a")));
+        QCOMPARE(book->loans().text(QStringLiteral("Name")), QStringLiteral("A1"));
+    }
+
     void uniqueNameNumbersTakenNames()
     {
         auto book = open(loanLine("0x00000001", "0x0000", "house", "House")

@@ -140,7 +140,7 @@ public:
         const std::vector<int> ids = view();
         auto it
             = gap ? std::find(ids.begin(), ids.end(), following) : std::find(ids.begin(), ids.end(), current);
-        while (it != ids.end() && records[*it].key != key)
+        while (it != ids.end() && records[*it].key.compare(key, Qt::CaseInsensitive) != 0)
             ++it;
         current = it == ids.end() ? -1 : *it;
         gap = false;
@@ -375,7 +375,9 @@ private slots:
         QTest::newRow("like is equality") << "Key like 'house'" << 0 << "house:3";
         QTest::newRow("like has no wildcard") << "Key like 'x%'" << 0 << "x%:5";
         QTest::newRow("no prefix match") << "Key like 'hous'" << 0 << "";
-        QTest::newRow("letter case counts") << "Key = 'House'" << 0 << "";
+        // Finds compare as the sort does: a key differing only in letter case is the same key.
+        QTest::newRow("letter case does not count") << "Key = 'House'" << 0 << "house:3";
+        QTest::newRow("like without letter case") << "Key like 'BOB'" << 1 << "bob:2";
         QTest::newRow("first in view order") << "Key = 'bob'" << 0 << "bob:1";
         QTest::newRow("the current record counts") << "Key = 'bob'" << 1 << "bob:2";
         QTest::newRow("records before are passed") << "Key = 'bob'" << 2 << "";

@@ -49,6 +49,10 @@ private slots:
                                                          << QByteArray("0x00000000,0x0002,\"barn\",\"Barn\"");
         QTest::newRow("id like a deleted status")
             << QByteArray("0x00021234,0x0004,\"barn\"") << QByteArray("0x00000000,0x0000,\"barn\"");
+        QTest::newRow("unknown status: a live record's, replaced whole")
+            << QByteArray("0x00000004,0x00022,\"a\"") << QByteArray("0x00000000,0x0000,\"a\"");
+        QTest::newRow("deleted status between blanks")
+            << QByteArray("0x00000004, 0x0002 ,\"a\"") << QByteArray("0x00000000,0x0002,\"a\"");
         QTest::newRow("added record")
             << QByteArray("0x00000000,0x0008,\"a\"") << QByteArray("0x00000000,0x0000,\"a\"");
         QTest::newRow("unchanged record")
