@@ -379,8 +379,26 @@ void Main::limitNote()
     ui->txtNote->setTextCursor(cursor);
 }
 
+bool Main::isUnboundAltKey(const QKeyEvent &key)
+{
+#ifdef Q_OS_MACOS
+    // There Option with a letter types a character.
+    Q_UNUSED(key);
+    return false;
+#else
+    // Alt with a character is a mnemonic or a shortcut; one that reaches a window as a key press has none,
+    // and is no typing either. AltGr, reported as Ctrl+Alt on Windows, still types.
+    const Qt::KeyboardModifiers mods = key.modifiers();
+    return (mods & Qt::AltModifier) && !(mods & (Qt::ControlModifier | Qt::MetaModifier))
+        && !key.text().isEmpty() && key.text().front().isPrint();
+#endif
+}
+
 bool Main::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && isUnboundAltKey(*static_cast<QKeyEvent *>(event)))
+        return true;
     if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this) {
         // The text boxes would keep Ctrl+A and Ctrl+E for themselves: the menu's "Select All Records" and
@@ -440,6 +458,9 @@ void Main::ChangeMode(const QString &mode)
     ui->cmdNewSave->setVisible(edit);
     ui->mnuEdit->setEnabled(!edit);
     ui->mnuEdit->menuAction()->setEnabled(!edit);
+    // Alt+E is the menu's while it can open and "Canc&el"'s while that button shows: never both at once,
+    // which would make the key ambiguous.
+    ui->mnuEdit->setTitle(edit ? QStringLiteral("Edit") : QStringLiteral("&Edit"));
     ui->cmdNew->setEnabled(!edit);
     ui->cmdDelete->setEnabled(!edit);
     ui->lstAll->setEnabled(!edit);

@@ -17,6 +17,7 @@
 #include <memory>
 
 class MainEditor;
+class QKeyEvent;
 class StatusPanels;
 
 namespace platform {
@@ -115,6 +116,8 @@ protected:
 private:
     class ListSelection;
 
+    // A key press of Alt with a character that no mnemonic or shortcut took: swallowed, in every window.
+    static bool isUnboundAltKey(const QKeyEvent &key);
     void connectHandlers();
     void connectCalculator();
     void editCheck(const QString &field);
