@@ -45,6 +45,14 @@ void mnuCopy_Click(FeatureContext &context)
 {
     platform::UserServices &ui = *context.program.ui;
     try {
+        // Nothing saved at all: no failure, just nothing to copy.
+        if (context.book.loans().recordCount() == 0) {
+            ui.messageBox(QStringLiteral("There is no record to copy.") + CrLf + CrLf
+                              + QStringLiteral("Save a loan scenario first, then copy it to the clipboard."),
+                          QStringLiteral("No Record"), platform::MsgButtons::OK,
+                          platform::MsgIcon::Exclamation);
+            return;
+        }
         // The record the editor shows; one being added is not in the table yet.
         if (!context.selection.showsSavedRecord() || !context.book.moveTo(context.selection.currentKey()))
             throw AppError(RecordsetError::NoCurrentRecord,

@@ -91,6 +91,23 @@ private slots:
                  qPrintable(f->ui.clipboard));
     }
 
+    // No record at all: Ctrl+R says so, also while a first record is being typed, and leaves the clipboard.
+    void noRecordToCopy()
+    {
+        f->finish();
+        f = std::make_unique<MainFixture>();
+        QVERIFY(f->start());
+        f->ui.clipboard = QStringLiteral("older text");
+        const QString text = QStringLiteral(
+            "There is no record to copy.\r\n\r\nSave a loan scenario first, then copy it to the clipboard.");
+        f->ui.expectMessage(text, "No Record", MsgButtons::OK, MsgIcon::Exclamation);
+        QTest::keyClick(f->main.get(), Qt::Key_R, Qt::ControlModifier);
+        f->type("txtName", "First");
+        f->ui.expectMessage(text, "No Record", MsgButtons::OK, MsgIcon::Exclamation);
+        copy();
+        QCOMPARE(f->ui.clipboard, QStringLiteral("older text"));
+    }
+
     // A record being added is not in the table: the failure is reported, no "Copy Complete".
     void newRecordIsReported()
     {
