@@ -10,11 +10,13 @@
 #include "ReportBuilder.h"
 #include "UserServices.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -135,6 +137,15 @@ void frmPrint::DoDocument()
 
 void frmPrint::UpdateScroller()
 {
+    // The page label is as wide as its longest text for this document ("15999 - 16000 of 16000"), so no
+    // text is cut and the label does not change its width while the pages turn.
+    const QString widest = QString(QString::number(m_document.pageCount()).size(), QLatin1Char('8'));
+    QLabel *page = ui->lblPage;
+    const QMargins margins = page->contentsMargins();
+    page->setMinimumWidth(
+        std::max(90,
+                 page->fontMetrics().horizontalAdvance(QStringLiteral("%1 - %1 of %1").arg(widest))
+                     + margins.left() + margins.right() + 2 * page->margin() + 4));
     const QSignalBlocker block(ui->scrlPage); // the change handling runs once, below
     ui->scrlPage->setMaximum(m_document.pageCount());
     ui->scrlPage->setValue(ui->vp->currentPage());
@@ -200,7 +211,13 @@ void frmPrint::cmdPrinterSetup_Click()
 {
     QPrintDialog dialog(&m_printer, this);
     dialog.setWindowTitle(QStringLiteral("Printer Setup"));
-    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    // A machine without printers still offers printing to a PDF file. The dialog only chooses the printer:
+    // its button says so, not "Print".
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    if (auto *buttons = dialog.findChild<QDialogButtonBox *>()) {
+        if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
+    }
     dialog.exec();
     DoDocument(); // a new printer may bring a new paper
 }

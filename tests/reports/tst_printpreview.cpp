@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
 #include <QPageSetupDialog>
@@ -203,6 +204,59 @@ private slots:
         click("cmdLast");
         QCOMPARE(label(), QStringLiteral("3 of 3"));
         QCOMPARE(child<QScrollBar>("scrlPage")->pageStep(), 2);
+    }
+
+    // The page label shows its whole text however long the document, in every view.
+    void pageLabelShowsItsWholeText()
+    {
+        m_window = std::make_unique<frmPrint>(m_program, [](ReportDocument &document) {
+            document.startDocument();
+            for (int page = 1; page <= 16000; ++page) {
+                if (page > 1)
+                    document.newPage();
+                document.addText(QStringLiteral("page"));
+            }
+        });
+        m_window->resize(900, 700);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto *page = child<QLabel>("lblPage");
+        for (const char *mode : {"WholePage", "TwoPages", "Thumbnail"}) {
+            zoom(QLatin1String(mode));
+            auto *scroller = child<QScrollBar>("scrlPage");
+            scroller->setValue(scroller->maximum() - 1);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QVERIFY2(label().contains(QLatin1String(" of 16000")), qPrintable(label()));
+            const int needed = page->fontMetrics().horizontalAdvance(page->text());
+            QVERIFY2(page->contentsRect().width() >= needed,
+                     qPrintable(QStringLiteral("%1: \"%2\" needs %3 pixels, has %4")
+                                    .arg(QLatin1String(mode), page->text())
+                                    .arg(needed)
+                                    .arg(page->contentsRect().width())));
+        }
+    }
+
+    // Printer Setup chooses a printer and prints nothing: its button is "OK", and printing to a PDF file is
+    // offered, also where no printer is installed.
+    void printerSetupOffersAPdfFile()
+    {
+        detailedReport(false);
+        QString button;
+        QStringList printers;
+        whenModal<QPrintDialog>([&](QPrintDialog *dialog) {
+            if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
+                button = buttons->button(QDialogButtonBox::Ok)->text();
+            if (auto *list = dialog->findChild<QComboBox *>(QStringLiteral("printers"))) {
+                for (int i = 0; i < list->count(); ++i)
+                    printers << list->itemText(i);
+            }
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Printer Setup"));
+            dialog->reject();
+        });
+        click("cmdPrinterSetup");
+        QCOMPARE(button, QStringLiteral("OK"));
+        QVERIFY2(!printers.isEmpty() && printers.last().contains(QLatin1String("PDF")),
+                 qPrintable(printers.join(QLatin1String(", "))));
     }
 
     // A percentage is a size on the screen; PageWidth fits the paper's width; thumbnails show many pages.
