@@ -231,7 +231,9 @@ bool config_registry(ProgramValues &program, const SetupEnvironment &environment
 
         // Step B: the install type.
         bool update = false;
+        bool fromPalm = false;
         program.InstallType = readUser(program, QStringLiteral("install_type"));
+        const QString userType = program.InstallType;
         const QString userDate = readUser(program, QStringLiteral("install_date"));
         if (program.InstallType.isEmpty()) {
             WriteSetupLog(program, QStringLiteral("InstallType blank - need to update install"));
@@ -263,8 +265,8 @@ bool config_registry(ProgramValues &program, const SetupEnvironment &environment
                     WriteSetupLog(program,
                                   QStringLiteral("User wants to convert FROM ") + from
                                       + QStringLiteral(" -TO- ") + to);
-                    if (from == InstallTypeCaption(QStringLiteral("Palm")))
-                        convertFromPalm(program, environment, user);
+                    // The data moves only once the new installation is confirmed (step C).
+                    fromPalm = from == InstallTypeCaption(QStringLiteral("Palm"));
                 }
             } else if (userDate != machineDate) {
                 WriteSetupLog(
@@ -284,10 +286,21 @@ bool config_registry(ProgramValues &program, const SetupEnvironment &environment
             WriteSetupLog(program,
                           QStringLiteral("Read Registry: HKLM / install_type = ") + program.InstallType);
             WriteSetupLog(program, QStringLiteral("Read Registry: HKLM / install_date = ") + machineDate);
-            if (!setup_install_type(program, program.InstallType, environment))
-                return false;
-            user.write(QStringLiteral("install_type"), program.InstallType);
-            user.write(QStringLiteral("install_date"), machineDate);
+            // Cancel before the Windows Mobile installation changes nothing: the data stays where it is and
+            // the registry keeps the old type and date, so the next start asks again.
+            const bool windowsMobile = program.InstallType == QLatin1String("WM");
+            if (windowsMobile && !confirmWindowsMobileInstall(program)) {
+                program.InstallType = userType;
+                WriteSetupLog(program,
+                              QStringLiteral("Windows Mobile installation cancelled - nothing changed"));
+            } else {
+                if (fromPalm)
+                    convertFromPalm(program, environment, user);
+                if (!setup_install_type(program, program.InstallType, environment, windowsMobile))
+                    return false;
+                user.write(QStringLiteral("install_type"), program.InstallType);
+                user.write(QStringLiteral("install_date"), machineDate);
+            }
         }
         if (firstRun || update)
             WriteSetupLog(program,

@@ -70,6 +70,20 @@ void missingTool(ProgramValues &program, const QString &what)
 
 void installBlackberry(ProgramValues &program)
 {
+    // The instructions lead to this file: without it they would send the person to nothing.
+    const QString loaderFile = program.AppPath + Product::Name.toLower() + QStringLiteral(".alx");
+    if (!FileExists(loaderFile)) {
+        WriteSetupLog(program, QStringLiteral("Blackberry handheld software not found at: ") + loaderFile);
+        program.ui->messageBox(
+            QStringLiteral("The handheld software for BlackBerry is not part of this installation, so it "
+                           "cannot be installed on the device from this computer.")
+                + CrLf + CrLf + QStringLiteral("The file ") + loaderFile
+                + QStringLiteral(" that the BlackBerry Application Loader would need was not found.") + CrLf
+                + CrLf
+                + QStringLiteral("Please install again from a complete installation or contact support."),
+            Product::Name + QStringLiteral(" - Blackberry Installation Instructions"));
+        return;
+    }
     WriteSetupLog(program, QStringLiteral("Prompt user to do install for Blackberry"));
     const QStringList lines {
         QStringLiteral("To install the device software, connect your BlackBerry to your desktop, then:"),
@@ -79,7 +93,7 @@ void installBlackberry(ProgramValues &program)
         QStringLiteral("3. Double-click the Application Loader icon"),
         QStringLiteral("4. Click Next in the Application Loader Wizard"),
         QStringLiteral("5. Click the Add button and browse to select / open this file:"),
-        QStringLiteral("    ") + program.AppPath + Product::Name.toLower() + QStringLiteral(".alx"),
+        QStringLiteral("    ") + loaderFile,
         QStringLiteral("6. Click Next and ") + Product::Name
             + QStringLiteral(" will be installed on the device"),
         QString(),
@@ -96,8 +110,9 @@ void installBlackberry(ProgramValues &program)
                            Product::Name + QStringLiteral(" - Blackberry Installation Instructions"));
 }
 
-// False when the person cancelled: the procedure ends without its closing log line.
-bool installWindowsMobile(ProgramValues &program)
+} // namespace
+
+bool confirmWindowsMobileInstall(ProgramValues &program)
 {
     const QString &name = Product::Name;
     const QString title = name + QStringLiteral(" - Handheld Software Installer");
@@ -115,9 +130,17 @@ bool installWindowsMobile(ProgramValues &program)
         + CrLf + CrLf + QStringLiteral("IMPORTANT: Please make sure that ") + name
         + QStringLiteral(" is closed (not running) on the device.") + CrLf + CrLf
         + QStringLiteral("Please connect your handheld, let it synchronize, then click OK.");
-    if (program.ui->messageBox(question, title, MsgButtons::OKCancel) != platform::MsgAnswer::OK)
-        return false;
+    return program.ui->messageBox(question, title, MsgButtons::OKCancel) == platform::MsgAnswer::OK;
+}
 
+namespace {
+
+// False when the person cancelled: the procedure ends without its closing log line.
+bool installWindowsMobile(ProgramValues &program, bool confirmed)
+{
+    if (!confirmed && !confirmWindowsMobileInstall(program))
+        return false;
+    const QString &name = Product::Name;
     const QString installer = program.AppPath + QStringLiteral("Setup.exe");
     if (!FileExists(installer)) {
         WriteSetupLog(program, QStringLiteral("WinMob installer not found at: ") + installer);
@@ -356,7 +379,7 @@ void copyOrThrow(const QString &source, const QString &destination)
 }
 
 bool setup_install_type(ProgramValues &program, const QString &installType,
-                        const SetupEnvironment &environment)
+                        const SetupEnvironment &environment, bool windowsMobileConfirmed)
 {
     try {
         WriteSetupLog(program,
@@ -367,7 +390,7 @@ bool setup_install_type(ProgramValues &program, const QString &installType,
         if (installType == QLatin1String("BB")) {
             installBlackberry(program);
         } else if (installType == QLatin1String("WM")) {
-            if (!installWindowsMobile(program))
+            if (!installWindowsMobile(program, windowsMobileConfirmed))
                 return true;
         } else if (installType == QLatin1String("Palm")) {
             if (!installPalm(program, environment))

@@ -40,12 +40,16 @@ QStringList dataFileNames(const QString &folder);
 // Copies source to destination, overwriting; a failure raises AppError naming both and the reason.
 void copyOrThrow(const QString &source, const QString &destination);
 
+// The warning before the Windows Mobile installation, with OK and Cancel: true when the person goes on.
+bool confirmWindowsMobileInstall(ProgramValues &program);
+
 // Installs the handheld side for installType ("Palm", "WM", "BB"; anything else only logs). Unexpected
 // failures are reported here (ShowError, "setting up the install type") and end the procedure. Returns false
 // only when the data folder could not be determined at all: the "Initialization Error" message has been
-// shown and the program must end now, without saving.
+// shown and the program must end now, without saving. windowsMobileConfirmed: the caller has asked
+// confirmWindowsMobileInstall already, so it is not asked again.
 bool setup_install_type(ProgramValues &program, const QString &installType,
-                        const SetupEnvironment &environment = {});
+                        const SetupEnvironment &environment = {}, bool windowsMobileConfirmed = false);
 
 // Reads the HotSync user's folder from the Palm installer's log "ZELKcopy.log" (looked for in the data
 // folder, then the roots of the system drive and of the program folder's drive) and makes it DataPath and

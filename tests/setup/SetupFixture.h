@@ -196,6 +196,17 @@ public:
                    "6. Make sure the Orlenquist Quandrivol item is checked");
     }
 
+    // What the BlackBerry installation says when the program folder lacks the Application Loader's file.
+    static QString blackberryMissing(const QString &appPath)
+    {
+        return QStringLiteral("The handheld software for BlackBerry is not part of this installation, so it "
+                              "cannot be installed on the device from this computer.\r\n\r\nThe file ")
+            + appPath
+            + QStringLiteral("quandrivol.alx that the BlackBerry Application Loader would need was not "
+                             "found.\r\n\r\nPlease install again from a complete installation or contact "
+                             "support.");
+    }
+
     // The message ShowError shows.
     static QString errorMessage(const QString &context, int number, const QString &description)
     {

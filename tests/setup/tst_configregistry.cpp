@@ -302,6 +302,7 @@ private slots:
             QCOMPARE(user(QStringLiteral("install_date")), QStringLiteral("06/01/2025"));
             return;
         }
+        SetupFixture::writeFile(f->program.AppPath + QStringLiteral("quandrivol.alx"), "loader");
         f->ui.expectMessage(SetupFixture::blackberryInstructions(f->program.AppPath),
                             QStringLiteral("Quandrivol - Blackberry Installation Instructions"),
                             MsgButtons::OK, MsgIcon::None);
@@ -346,8 +347,17 @@ private slots:
         QCOMPARE(SetupFixture::setupLog(f->dataPath), log);
     }
 
-    void palmToWindowsMobileMovesTheData()
+    // Converting from Palm to Windows Mobile: OK moves the data and records the new type; Cancel before the
+    // installation changes nothing, so the next start asks again.
+    void palmToWindowsMobile_data()
     {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void palmToWindowsMobile()
+    {
+        QFETCH(bool, confirmed);
         const QString hotsync = f->dataPath;
         SetupFixture::writeFile(hotsync + QStringLiteral("QuandrivolDB.cdb"), "palm loans");
         SetupFixture::writeFile(hotsync + QStringLiteral("QuandrivolPrefs.cdb"), "palm prefs");
@@ -357,18 +367,50 @@ private slots:
         SetupFixture::writeFile(m_newData + QStringLiteral("QuandrivolPrefs.cdb"), "documents prefs");
         setInstaller(QStringLiteral("WM"), QStringLiteral("12/01/2026"));
         setUser(hotsync, QStringLiteral("Palm"), QStringLiteral("06/01/2025"));
-        f->ui.expectMessage(
-            QStringLiteral(
-                "IMPORTANT:\r\n\r\nA more recent install or update for Quandrivol Zuza has been done.\r\n"
-                "\r\nDo you want to convert from a \r\n\r\nWindows PC and Palm OS handheld\r\n\r\ninstall, "
-                "to a \r\n\r\nWindows PC and Windows Mobile handheld\r\n\r\ninstall?"),
-            QStringLiteral("Quandrivol Updated"), MsgButtons::YesNo, MsgIcon::None, MsgAnswer::Yes);
-        // The Windows Mobile installation starts; the person cancels it here.
-        f->ui.expectMessage(SetupFixture::windowsMobileQuestion(),
-                            QStringLiteral("Quandrivol - Handheld Software Installer"), MsgButtons::OKCancel,
-                            MsgIcon::None, MsgAnswer::Cancel);
+        const QString conversion = QStringLiteral(
+            "IMPORTANT:\r\n\r\nA more recent install or update for Quandrivol Zuza has been done.\r\n"
+            "\r\nDo you want to convert from a \r\n\r\nWindows PC and Palm OS handheld\r\n\r\ninstall, "
+            "to a \r\n\r\nWindows PC and Windows Mobile handheld\r\n\r\ninstall?");
+        const auto expectQuestions = [&] {
+            f->ui.expectMessage(conversion, QStringLiteral("Quandrivol Updated"), MsgButtons::YesNo,
+                                MsgIcon::None, MsgAnswer::Yes);
+            f->ui.expectMessage(SetupFixture::windowsMobileQuestion(),
+                                QStringLiteral("Quandrivol - Handheld Software Installer"),
+                                MsgButtons::OKCancel, MsgIcon::None,
+                                confirmed ? MsgAnswer::OK : MsgAnswer::Cancel);
+        };
+        expectQuestions();
+        if (confirmed)
+            f->ui.expectMessage(QStringLiteral("The Windows Mobile installer was not found.\r\n\r\nPlease "
+                                               "install again or contact support."),
+                                QStringLiteral("Quandrivol - Missing File"), MsgButtons::OK, MsgIcon::None);
         QVERIFY(config_registry(f->program, f->env));
 
+        const QString question
+            = QStringLiteral("Install Types AND Dates did not match...\r\nUser wants to convert "
+                             "FROM Windows PC and Palm OS handheld -TO- Windows PC and Windows "
+                             "Mobile handheld\r\n")
+            + QStringLiteral("update_install = True\r\nRead Registry: HKLM / install_type = WM\r\n")
+            + QStringLiteral("Read Registry: HKLM / install_date = 12/01/2026\r\n");
+        if (!confirmed) {
+            QCOMPARE(f->program.DataPath, hotsync);
+            QCOMPARE(f->program.InstallType, QStringLiteral("Palm"));
+            QCOMPARE(user(QStringLiteral("data_path")), hotsync);
+            QCOMPARE(user(QStringLiteral("install_type")), QStringLiteral("Palm"));
+            QCOMPARE(user(QStringLiteral("install_date")), QStringLiteral("06/01/2025"));
+            QVERIFY(!QFileInfo::exists(m_newData + QStringLiteral("QuandrivolDB.cdb")));
+            QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("QuandrivolPrefs.cdb")),
+                     "documents prefs");
+            QCOMPARE(SetupFixture::setupLog(hotsync),
+                     QStringLiteral("palm setup\r\n") + question
+                         + QStringLiteral("Windows Mobile installation cancelled - nothing changed\r\n")
+                         + doneWithConfig());
+            // Nothing was recorded: the next start asks again.
+            expectQuestions();
+            QVERIFY(config_registry(f->program, f->env));
+            QCOMPARE(f->program.InstallType, QStringLiteral("Palm"));
+            return;
+        }
         QCOMPARE(f->program.DataPath, m_newData);
         QCOMPARE(f->program.InstallType, QStringLiteral("WM"));
         QCOMPARE(user(QStringLiteral("data_path")), m_newData);
@@ -382,16 +424,12 @@ private slots:
         QCOMPARE(SetupFixture::readFile(m_newData + QStringLiteral("errorlog.txt")), "palm errors\r\n");
         QCOMPARE(SetupFixture::readFile(hotsync + QStringLiteral("QuandrivolDB.cdb")), "palm loans");
         // The old folder's log came along (over the line that announced the move); the update follows it.
-        const QString question
-            = QStringLiteral("Install Types AND Dates did not match...\r\nUser wants to convert "
-                             "FROM Windows PC and Palm OS handheld -TO- Windows PC and Windows "
-                             "Mobile handheld\r\n");
         QCOMPARE(SetupFixture::setupLog(m_newData),
                  QStringLiteral("palm setup\r\n") + question
                      + QStringLiteral("Finished copying CDBs to new (non-Palm) data location\r\n")
-                     + QStringLiteral("update_install = True\r\nRead Registry: HKLM / install_type = WM\r\n")
-                     + QStringLiteral("Read Registry: HKLM / install_date = 12/01/2026\r\n")
                      + SetupFixture::startBlock(QStringLiteral("WM"))
+                     + QStringLiteral("WinMob installer not found at: ") + f->program.AppPath
+                     + QStringLiteral("Setup.exe\r\n") + SetupFixture::endLine()
                      + QStringLiteral("Set Registry: HKCU / install_type = WM\r\n")
                      + QStringLiteral("Set Registry: HKCU / install_date = 12/01/2026\r\n")
                      + doneWithConfig());

@@ -110,16 +110,29 @@ private slots:
         QVERIFY(f->watch.isEmpty());
     }
 
+    // The instructions name the Application Loader's file in the program folder; without that file the
+    // person is told the BlackBerry software is not part of this installation instead.
+    void blackberryShowsTheInstructions_data()
+    {
+        QTest::addColumn<bool>("shipped");
+        QTest::newRow("file shipped") << true;
+        QTest::newRow("file missing") << false;
+    }
     void blackberryShowsTheInstructions()
     {
-        f->program.AppPath = QStringLiteral("C:\\Program Files\\Orlenquist\\Quandrivol\\");
-        f->ui.expectMessage(SetupFixture::blackberryInstructions(f->program.AppPath),
+        QFETCH(bool, shipped);
+        if (shipped)
+            SetupFixture::writeFile(f->program.AppPath + QStringLiteral("quandrivol.alx"), "loader");
+        f->ui.expectMessage(shipped ? SetupFixture::blackberryInstructions(f->program.AppPath)
+                                    : SetupFixture::blackberryMissing(f->program.AppPath),
                             QStringLiteral("Quandrivol - Blackberry Installation Instructions"),
                             MsgButtons::OK, MsgIcon::None);
         QVERIFY(setup_install_type(f->program, QStringLiteral("BB"), f->env));
         QCOMPARE(SetupFixture::setupLog(f->dataPath),
                  SetupFixture::startBlock(QStringLiteral("BB"))
-                     + QStringLiteral("Prompt user to do install for Blackberry\r\n")
+                     + (shipped ? QStringLiteral("Prompt user to do install for Blackberry\r\n")
+                                : QStringLiteral("Blackberry handheld software not found at: ")
+                                + f->program.AppPath + QStringLiteral("quandrivol.alx\r\n"))
                      + SetupFixture::endLine());
     }
 

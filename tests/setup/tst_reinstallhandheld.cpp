@@ -33,6 +33,7 @@ private slots:
         auto *reinstall = f->control<QAction>("mnuReinstall");
         QCOMPARE(reinstall->text(), QStringLiteral("Reinstall &Handheld Software"));
         QVERIFY(reinstall->isVisible());
+        SetupFixture::writeFile(f->program.AppPath + QStringLiteral("quandrivol.alx"), "loader");
         f->ui.expectMessage(SetupFixture::blackberryInstructions(f->program.AppPath),
                             QStringLiteral("Quandrivol - Blackberry Installation Instructions"),
                             MsgButtons::OK, MsgIcon::None);
