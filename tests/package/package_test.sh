@@ -123,14 +123,17 @@ mkdir -m 700 "$home" "$work/runtime"
 useradd --no-create-home --home-dir "$home" --shell /bin/sh --user-group "$user"
 made_user=yes
 chown "$user:" "$home" "$work/runtime"
+# The clone may lie where the new user cannot enter (/root, a home of mode 0700): it runs its own copy of the
+# script from the test's folder, and starts there.
+install -m 644 "$first_run" "$work/first_run.sh"
 if runuser -u "$user" -- sh -c "test -w '$program_dir' || touch '$program_dir/x' 2>/dev/null"; then
     fail "the test user can write into the program folder"
 fi
 # A clean session in a process group of its own (ended as a whole should the test stop): the user's own home
 # and runtime folder, the command found through PATH.
-setsid runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" \
+setsid runuser -u "$user" -- env -i -C "$work" HOME="$home" USER="$user" LOGNAME="$user" \
     PATH="$(dirname "$link"):/usr/bin:/bin" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash "$first_run" "$program_dir" "$link" &
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/first_run.sh" "$program_dir" "$link" &
 session=$!
 wait "$session" || fail "the first run"
 session=
