@@ -23,7 +23,12 @@ void QtUserServices::setParentWindow(QWidget *parentWindow)
 
 QWidget *QtUserServices::parent() const
 {
-    return m_parent ? m_parent.data() : QApplication::activeWindow();
+    // A message answers the dialog open at the time, else the program's window; one that is not shown (the
+    // main window while the start-up asks for the password) has no place to centre on: the screen is used.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = m_parent ? m_parent.data() : QApplication::activeWindow();
+    return owner && owner->isVisible() ? owner : nullptr;
 }
 
 namespace {

@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +65,64 @@ private slots:
             = {QMessageBox::NoIcon, QMessageBox::Critical, QMessageBox::Question, QMessageBox::Warning,
                QMessageBox::Information};
         QCOMPARE(seenIcon, expectedIcon[icon]);
+    }
+
+    // A message is centred on the window it answers: the dialog open at the time, else the program's
+    // window; when that window is not shown (the start-up's password prompt comes before the main window),
+    // on the screen, where the prompt was.
+    void messageIsCentredOnTheWindowItAnswers_data()
+    {
+        QTest::addColumn<bool>("windowShown");
+        QTest::addColumn<bool>("dialogOpen");
+        QTest::newRow("window not shown yet: the screen") << false << false;
+        QTest::newRow("window shown") << true << false;
+        QTest::newRow("a dialog open over it") << true << true;
+        QTest::newRow("a dialog open, window not shown") << false << true;
+    }
+    void messageIsCentredOnTheWindowItAnswers()
+    {
+        QFETCH(bool, windowShown);
+        QFETCH(bool, dialogOpen);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget window;
+        window.setGeometry(screen.left() + 10, screen.top() + 20, 300, 200);
+        if (windowShown) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        }
+        QtUserServices ui(&window);
+        QDialog dialog(&window);
+        dialog.setGeometry(screen.right() - 260, screen.bottom() - 160, 250, 150);
+        QPoint boxCentre, expected;
+        const auto answer = [&] {
+            QTimer::singleShot(0, this, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                boxCentre = box->geometry().center();
+                box->button(QMessageBox::Ok)->click();
+            });
+            ui.messageBox(QStringLiteral("Password incorrect. Try again."),
+                          QStringLiteral("Password Incorrect"), MsgButtons::OK, MsgIcon::None);
+        };
+        if (dialogOpen) {
+            QTimer::singleShot(0, this, [&] {
+                expected = dialog.geometry().center();
+                answer();
+                dialog.accept();
+            });
+            dialog.exec();
+        } else {
+            expected = windowShown ? window.geometry().center() : screen.center();
+            answer();
+        }
+        QVERIFY(!boxCentre.isNull());
+        QVERIFY2((boxCentre - expected).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("centre %1,%2, expected %3,%4")
+                                .arg(boxCentre.x())
+                                .arg(boxCentre.y())
+                                .arg(expected.x())
+                                .arg(expected.y())));
     }
 
     // Escape and the close box answer with Cancel, or with OK where OK is the only button; a question
