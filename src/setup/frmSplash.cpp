@@ -9,10 +9,13 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 const char *const ExpiredProperty = "Tag";
-}
+// How long the start-up waits at most for the window's first paint.
+constexpr int FirstPaintWaitMs = 2000;
+} // namespace
 
 frmSplash::frmSplash(ProgramValues &program, int displayMs, QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
@@ -51,6 +54,17 @@ void frmSplash::Timer1_Timer()
     Timer1.stop();
 }
 
+void frmSplash::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_painted)
+        return;
+    // The time is the least the person sees the window: it starts when the window is drawn, not shown.
+    m_painted = true;
+    Timer1.start();
+    emit firstPainted();
+}
+
 void frmSplash::showWhileLoading()
 {
     adjustSize();
@@ -58,13 +72,23 @@ void frmSplash::showWhileLoading()
         move(screen->availableGeometry().center() - rect().center());
     show();
     raise();
-    Timer1.start();
-    // Paint it now: the loading that follows keeps the event loop busy.
+    // Paint it now: the loading that follows keeps the event loop busy. A window system may draw it a
+    // moment after it was shown; the start-up waits for that a little, not for ever.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!m_painted) {
+        QEventLoop wait;
+        connect(this, &frmSplash::firstPainted, &wait, &QEventLoop::quit);
+        QTimer::singleShot(FirstPaintWaitMs, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void frmSplash::waitAndClose()
 {
+    if (!m_painted) {
+        m_painted = true;
+        Timer1.start();
+    }
     if (!expired() && Timer1.isActive()) {
         QEventLoop wait;
         connect(&Timer1, &QTimer::timeout, &wait, &QEventLoop::quit);

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 using namespace platform;
 
@@ -100,6 +101,47 @@ private slots:
         QCOMPARE(splash.property("Tag").toString(), QStringLiteral("expired"));
         splash.waitAndClose();
         QVERIFY(!splash.isVisible());
+    }
+
+    // A busy machine draws a window a while after it was shown: the display time counts from the first paint,
+    // so the person sees the splash for at least that time.
+    void timeCountsFromTheFirstPaint()
+    {
+        class HeldPaint : public QObject
+        {
+        public:
+            QElapsedTimer clock;
+            bool held = true;
+            qint64 firstPaintAt = -1;
+
+        protected:
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() != QEvent::Paint || !qobject_cast<frmSplash *>(watched))
+                    return false;
+                if (held)
+                    return true;
+                if (firstPaintAt < 0)
+                    firstPaintAt = clock.elapsed();
+                return false;
+            }
+        } paint;
+        paint.clock.start();
+        qApp->installEventFilter(&paint);
+        frmSplash splash(f->program, 300);
+        QTimer::singleShot(500, &splash, [&] {
+            paint.held = false;
+            splash.update();
+        });
+        splash.showWhileLoading();
+        QVERIFY(!splash.expired());
+        splash.waitAndClose();
+        const qint64 closedAt = paint.clock.elapsed();
+        qApp->removeEventFilter(&paint);
+        QVERIFY(!splash.isVisible());
+        QVERIFY(paint.firstPaintAt >= 500);
+        QVERIFY2(closedAt - paint.firstPaintAt >= 300,
+                 qPrintable(QString::number(closedAt - paint.firstPaintAt)));
     }
 
     // A start-up that loads quicker than the display time keeps the splash up for that time, and closes it
