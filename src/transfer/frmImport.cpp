@@ -96,7 +96,42 @@ frmImport::frmImport(FeatureContext &context, QWidget *parent)
     connect(ui->cmdFileName, &QPushButton::clicked, this, &frmImport::cmdFileName_Click);
     connect(ui->cmdImport, &QPushButton::clicked, this, &frmImport::cmdImport_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The window keeps its layout: the buttons hidden while an import runs keep their room, and a long
+    // sample line does not widen the window.
+    for (QWidget *button : {static_cast<QWidget *>(ui->cmdImport), static_cast<QWidget *>(ui->cmdFileName)}) {
+        QSizePolicy policy = button->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        button->setSizePolicy(policy);
+    }
+    ui->lblSample->setSizePolicy(QSizePolicy::Ignored, ui->lblSample->sizePolicy().verticalPolicy());
+    ui->lblSample->installEventFilter(this);
+    m_sample = ui->lblSample->text();
     Form_Load();
+}
+
+bool frmImport::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->lblSample && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        elideSample();
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmImport::showSample(const QString &line)
+{
+    m_sample = line;
+    ui->lblSample->setToolTip(line);
+    elideSample();
+}
+
+void frmImport::elideSample()
+{
+    QLabel *label = ui->lblSample;
+    // Until the window is laid out the label has no width of its own yet.
+    const QString shown = label->isVisible()
+        ? label->fontMetrics().elidedText(m_sample, Qt::ElideRight, label->contentsRect().width())
+        : m_sample;
+    if (label->text() != shown)
+        label->setText(shown);
 }
 
 frmImport::~frmImport() = default;
@@ -146,7 +181,7 @@ void frmImport::cmdFileName_Click()
             QStringLiteral("Delimited Text (*.CSV; *.TXT)|*.csv; *.txt|All files (*.*)|*.*"));
         if (path.isEmpty()) {
             ui->lblFile->clear();
-            ui->lblSample->clear();
+            showSample(QString());
             return;
         }
         ui->lblFile->setText(path);
@@ -155,10 +190,10 @@ void frmImport::cmdFileName_Click()
                                              QStringLiteral("Bad File Selection"), MsgButtons::OK,
                                              MsgIcon::Exclamation);
             ui->lblFile->clear();
-            ui->lblSample->clear();
+            showSample(QString());
             return;
         }
-        ui->lblSample->setText(sampleLine(path));
+        showSample(sampleLine(path));
     } catch (...) {
         // The choice of a file only shows what it can.
     }

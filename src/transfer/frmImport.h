@@ -29,8 +29,15 @@ public:
     // stays); otherwise the dialog closes.
     void reject() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void Form_Load();
+    // The file's first line in "Sample Line:", cut with an ellipsis where the window ends (the whole line
+    // in its tool tip).
+    void showSample(const QString &line);
+    void elideSample();
     void importFile(const QString &path, const QByteArray &bytes, const QStringList &fields);
     // Writes both data files once the import has added records: true when written (or nothing to write);
     // otherwise the reason, for the closing message.
@@ -41,4 +48,5 @@ private:
     FieldChooser *m_chooser;
     bool m_importing = false;
     bool m_cancelRequested = false;
+    QString m_sample;
 };

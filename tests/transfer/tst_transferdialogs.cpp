@@ -464,7 +464,19 @@ private slots:
                                    + QStringLiteral(" is not a text file: ") + notTextReason(bytes)
                                    + QStringLiteral(".  Nothing was imported."),
                                "Bad File Selection", MsgButtons::OK, MsgIcon::Exclamation);
+            // While the import runs its two buttons are hidden; the window keeps its layout meanwhile.
+            const QRect cancelBefore = child<QPushButton>(dialog, "cmdCancel")->geometry();
+            const QRect chooserBefore = dialog->chooser()->geometry();
+            bool layoutKept = false;
+            m_ui.onShow = [&](const ScriptedUserServices::Message &) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                layoutKept = !child<QPushButton>(dialog, "cmdImport")->isVisible()
+                    && child<QPushButton>(dialog, "cmdCancel")->geometry() == cancelBefore
+                    && dialog->chooser()->geometry() == chooserBefore;
+            };
             click(dialog, "cmdImport");
+            m_ui.onShow = nullptr;
+            QVERIFY(layoutKept);
             QVERIFY(dialog->isVisible());
             QVERIFY(child<QPushButton>(dialog, "cmdImport")->isVisible());
             QVERIFY(child<QPushButton>(dialog, "cmdFileName")->isVisible());
@@ -500,8 +512,19 @@ private slots:
             const QSize before = dialog->size();
             m_ui.answerFileDialog(source);
             click(dialog, "cmdFileName");
-            QCOMPARE(child<QLabel>(dialog, "lblSample")->text(), sample);
+            // The whole line in the tool tip; shown as far as the label reaches, cut with an ellipsis.
+            auto *label = child<QLabel>(dialog, "lblSample");
+            QCOMPARE(label->toolTip(), sample);
+            const int room = label->contentsRect().width();
+            if (label->fontMetrics().horizontalAdvance(sample) <= room) {
+                QCOMPARE(label->text(), sample);
+            } else {
+                QVERIFY2(label->text().endsWith(QChar(0x2026)), qPrintable(label->text()));
+                QVERIFY(sample.startsWith(label->text().chopped(1)));
+                QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= room);
+            }
             dialog->layout()->activate();
+            QCOMPARE(dialog->width(), before.width());
             const QRect screen = dialog->screen()->availableGeometry();
             QVERIFY2(dialog->height() <= screen.height() && dialog->width() <= screen.width(),
                      qPrintable(QStringLiteral("%1 x %2").arg(dialog->width()).arg(dialog->height())));
