@@ -4,8 +4,10 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,9 +42,47 @@ void SaveFormPosition(ProgramValues &program, QWidget *window)
     }
 }
 
+void fitOnScreen(QWidget *window)
+{
+    const QRect place = window->geometry();
+    const QScreen *screen = QGuiApplication::screenAt(place.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The frame the window system adds is known once the window was shown; before, it is reckoned as the
+    // style draws one: a title bar and a border.
+    QMargins frame;
+    if (window->isVisible()) {
+        const QRect outer = window->frameGeometry();
+        frame = QMargins(place.left() - outer.left(), place.top() - outer.top(),
+                         outer.right() - place.right(), outer.bottom() - place.bottom());
+    } else {
+        const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+        frame = QMargins(border, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window),
+                         border, border);
+    }
+    const QRect inside = room.marginsRemoved(frame);
+    QRect fitted = place;
+    fitted.setSize(place.size().boundedTo(inside.size()).expandedTo(window->minimumSize()));
+    fitted.moveLeft(std::clamp(fitted.left(), inside.left(),
+                               std::max(inside.left(), inside.right() - fitted.width() + 1)));
+    fitted.moveTop(std::clamp(fitted.top(), inside.top(),
+                              std::max(inside.top(), inside.bottom() - fitted.height() + 1)));
+    if (fitted != place)
+        window->setGeometry(fitted);
+}
+
 void RestoreFormPosition(ProgramValues &program, QWidget *window)
 {
     const QString left = ReadIni(program, FormSection, QStringLiteral("Left"), QString(), program.IniPath);
+    // Whatever was stored, the window opens inside the screen.
+    struct Fit
+    {
+        QWidget *window;
+        ~Fit() { fitOnScreen(window); }
+    } fit {window};
     if (left.isEmpty())
         return;
     const QString stored[4]
@@ -69,7 +109,11 @@ void RestoreFormPosition(ProgramValues &program, QWidget *window)
             break;
         }
     }
-    if (!onScreen)
-        return;
-    window->setGeometry(place);
+    // A monitor since removed: the window comes back onto the main screen, with its size.
+    QRect shown = place;
+    if (!onScreen) {
+        if (const QScreen *primary = QGuiApplication::primaryScreen())
+            shown.moveCenter(primary->availableGeometry().center());
+    }
+    window->setGeometry(shown);
 }

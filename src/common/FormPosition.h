@@ -11,9 +11,16 @@ class QWidget;
 // geometry).
 void SaveFormPosition(ProgramValues &program, QWidget *window);
 
-// Moves the window to the stored place in one step. A stored place that is incomplete, not numeric, empty
-// in size or off every screen is ignored: the window keeps its designed place.
+// Moves the window to the stored place in one step. A stored place that is incomplete, not numeric or
+// empty in size is ignored: the window keeps its designed place. Either way the window then opens inside a
+// screen (fitOnScreen): a stored place off every screen (a monitor since removed) is brought back onto the
+// main screen, with its size.
 void RestoreFormPosition(ProgramValues &program, QWidget *window);
+
+// Keeps a window inside the available area of its screen (the one holding its centre, else the main
+// screen): a window larger than that area is made smaller to fit, frame included, and one reaching past an
+// edge is moved in.
+void fitOnScreen(QWidget *window);
 
 // Twips per pixel of the window's screen (15 at 96 dots per inch).
 double twipsPerPixel(const QWidget *window);

@@ -6,6 +6,7 @@
 #include "ErrorReport.h"
 #include "FeatureContext.h"
 #include "FileSystem.h"
+#include "FormPosition.h"
 #include "ProgramValues.h"
 #include "ReportBuilder.h"
 #include "UserServices.h"
@@ -99,6 +100,7 @@ frmPrint::frmPrint(ProgramValues &program, Builder build, QWidget *parent)
     ui->cmbZoomMode->setCurrentIndex(2); // "WholePage"
     DoDocument();
     ui->cmdPrint->setFocus();
+    fitOnScreen(this); // its designed size may be more than a small or magnified screen holds
 }
 
 frmPrint::~frmPrint() = default;

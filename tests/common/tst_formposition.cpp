@@ -107,10 +107,6 @@ private slots:
                                    << "1200"
                                    << "0"
                                    << "6000";
-        QTest::newRow("off every screen") << "-900000"
-                                          << "-900000"
-                                          << "9000"
-                                          << "6000";
         QTest::newRow("absurd number") << "1e300"
                                        << "1200"
                                        << "9000"
@@ -130,6 +126,54 @@ private slots:
         const QRect designed = window.geometry();
         RestoreFormPosition(m_program, &window);
         QCOMPARE(window.geometry(), designed);
+    }
+
+    // Windows open inside the screen: a designed or stored size larger than the screen's free area is made
+    // to fit (as at 200 % on a 1280 x 1024 screen), and a place on a monitor since removed comes back onto
+    // the main screen, keeping its size where it fits.
+    void opensInsideTheScreen_data()
+    {
+        QTest::addColumn<QString>("stored"); // "", "larger", "off"
+        QTest::addColumn<QSize>("expectedSize"); // empty: the screen's free area bounds it
+        QTest::newRow("designed size larger than the screen") << "" << QSize();
+        QTest::newRow("stored size larger than the screen") << "larger" << QSize();
+        QTest::newRow("stored place off every screen") << "off" << QSize(300, 200);
+    }
+    void opensInsideTheScreen()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QSize, expectedSize);
+        const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget window;
+        const double twips = twipsPerPixel(&window);
+        const auto inTwips = [twips](int pixels) { return QString::number(qRound(pixels * twips)); };
+        window.setGeometry(free.left() + 20, free.top() + 30, free.width() + 200, free.height() + 150);
+        if (stored == QLatin1String("larger"))
+            store(inTwips(free.left() + 5), inTwips(free.top() + 5), inTwips(free.width() * 2),
+                  inTwips(free.height() * 2));
+        else if (stored == QLatin1String("off"))
+            store(inTwips(-50000), inTwips(-40000), inTwips(300), inTwips(200));
+        RestoreFormPosition(m_program, &window);
+        const QRect place = window.geometry();
+        QVERIFY2(free.contains(place),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5x%6")
+                                .arg(place.x())
+                                .arg(place.y())
+                                .arg(place.width())
+                                .arg(place.height())
+                                .arg(free.width())
+                                .arg(free.height())));
+        if (expectedSize.isValid()) {
+            QCOMPARE(place.size(), expectedSize);
+        } else {
+            // As large as the free area allows, less the frame the window system adds.
+            QVERIFY(place.width() >= free.width() * 9 / 10);
+            QVERIFY(place.height() >= free.height() * 3 / 4);
+        }
+        // Shown, it stays where it was put.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(free.contains(window.frameGeometry()));
     }
 
     void roundsToTheNearestPixel()
