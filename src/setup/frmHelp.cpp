@@ -3,14 +3,19 @@
 
 #include "AppError.h"
 #include "ErrorReport.h"
+#include "FormPosition.h"
 #include "ProgramValues.h"
 #include "UserServices.h"
 #include "WebLinks.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 
 frmHelp::frmHelp(ProgramValues &program, QWidget *parent)
@@ -31,6 +36,13 @@ frmHelp::frmHelp(ProgramValues &program, QWidget *parent)
     connect(ui->cmdClose, &QPushButton::clicked, this, &QWidget::close);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
+    // Back and forward from anywhere in the window, not only from the page.
+    auto *backKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    connect(backKey, &QShortcut::activated, pages, &QTextBrowser::backward);
+    auto *forwardKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Right), this);
+    connect(forwardKey, &QShortcut::activated, pages, &QTextBrowser::forward);
+    connect(pages, &QTextBrowser::sourceChanged, this, &frmHelp::fitPictures);
+    pages->viewport()->installEventFilter(this);
     ui->cmdBack->setEnabled(false);
     ui->cmdForward->setEnabled(false);
     pages->setSource(QUrl::fromLocalFile(contentsFile(program)));
@@ -56,6 +68,64 @@ void frmHelp::followLink(const QUrl &link)
     const QString helpFolder = QFileInfo(contentsFile(m_program)).absolutePath() + u'/';
     if (target.isLocalFile() && QFileInfo(target.toLocalFile()).absoluteFilePath().startsWith(helpFolder))
         ui->txtHelp->setSource(target);
+}
+
+bool frmHelp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->txtHelp->viewport() && event->type() == QEvent::Resize)
+        fitPictures();
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmHelp::fitPictures()
+{
+    if (m_fitting)
+        return;
+    m_fitting = true;
+    QTextDocument *page = ui->txtHelp->document();
+    // The page's own width, less its margins and a pixel for rounding.
+    const qreal room = std::max<qreal>(16, ui->txtHelp->viewport()->width() - 2 * page->documentMargin() - 1);
+    // The size a picture was given (or has): kept in its format the first time it is fitted.
+    constexpr int NaturalSize = QTextFormat::UserProperty + 1;
+    struct Picture
+    {
+        int position;
+        int length;
+        QTextImageFormat format;
+    };
+    QList<Picture> pictures;
+    for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextImageFormat format = fragment.charFormat().toImageFormat();
+            if (format.isValid())
+                pictures.append({fragment.position(), fragment.length(), format});
+        }
+    }
+    for (Picture &picture : pictures) {
+        QTextImageFormat &format = picture.format;
+        QSizeF natural = format.property(NaturalSize).toSizeF();
+        if (natural.isEmpty()) {
+            natural = QSizeF(format.width(), format.height());
+            if (natural.isEmpty())
+                natural = page->resource(QTextDocument::ImageResource, QUrl(format.name()))
+                              .value<QImage>()
+                              .size();
+            if (natural.isEmpty())
+                continue;
+            format.setProperty(NaturalSize, natural);
+        }
+        const qreal width = std::min(natural.width(), room);
+        if (qFuzzyCompare(format.width(), width))
+            continue;
+        format.setWidth(width);
+        format.setHeight(natural.height() * width / natural.width());
+        QTextCursor cursor(page);
+        cursor.setPosition(picture.position);
+        cursor.setPosition(picture.position + picture.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(format);
+    }
+    m_fitting = false;
 }
 
 void frmHelp::showTitle()
@@ -85,6 +155,7 @@ void mnuHelpFile_Click(ProgramValues &program, QWidget *parent)
             return;
         }
         auto *help = new frmHelp(program, parent);
+        fitOnScreen(help); // its designed size may be more than a small or magnified screen holds
         help->show();
     } catch (...) {
         ShowError(program, QStringLiteral("opening the help file"), AppError::current());

@@ -25,12 +25,18 @@ public:
     // The contents page's file.
     static QString contentsFile(const ProgramValues &program);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void followLink(const QUrl &link);
     void showTitle();
+    // Pictures wider than the page are drawn to its width, in proportion; narrower ones keep their size.
+    void fitPictures();
 
     std::unique_ptr<Ui::frmHelp> ui;
     ProgramValues &m_program;
+    bool m_fitting = false;
 };
 
 // "&Help File...": the help window beside parent (one per parent: a second call brings it to the front), or

@@ -11,6 +11,8 @@
 #include <QDirIterator>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 using namespace platform;
@@ -168,6 +170,60 @@ private slots:
         QCOMPARE(f->main->findChildren<frmHelp *>().size(), 1);
         QTest::keyClick(help, Qt::Key_Escape);
         QTRY_VERIFY(!helpWindow()); // closed and gone
+    }
+
+    // Alt+Left and Alt+Right go back and forward from anywhere in the window, one page each; the shipped
+    // pictures wider than the page are drawn to its width, without a horizontal scroll bar.
+    void keysAndPicturesInTheWholeWindow()
+    {
+        const QString shipped = qEnvironmentVariable("QZ_PROGRAM_DIR") + "/help";
+        copyFolder(shipped, f->program.AppPath + "help");
+        copyFolder(shipped + "/images", f->program.AppPath + "help/images");
+        trigger("mnuHelpFile");
+        frmHelp *help = helpWindow();
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        auto *pages = help->findChild<QTextBrowser *>("txtHelp");
+        const QString contents = QStringLiteral("Quandrivol Zuza Help - Contents");
+        for (const char *page : {"amortization.html", "reports.html"}) {
+            pages->setSource(QUrl::fromLocalFile(f->program.AppPath + "help/" + page));
+            QCoreApplication::sendPostedEvents();
+            QTRY_COMPARE(pages->horizontalScrollBar()->maximum(), 0);
+            int pictures = 0;
+            for (QTextBlock block = pages->document()->begin(); block.isValid(); block = block.next()) {
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextImageFormat picture = it.fragment().charFormat().toImageFormat();
+                    if (!picture.isValid())
+                        continue;
+                    ++pictures;
+                    QVERIFY2(picture.width() <= pages->viewport()->width(), qPrintable(picture.name()));
+                }
+            }
+            QCOMPARE(pictures, 1);
+        }
+        const QString reports = QStringLiteral("Quandrivol Zuza Help - Reports and printing");
+        const QString amortization = QStringLiteral("Quandrivol Zuza Help - The Amortization window");
+        QCOMPARE(help->windowTitle(), reports);
+        QVERIFY(QTest::qWaitForWindowActive(help));
+        const struct
+        {
+            QWidget *focus;
+            Qt::Key key;
+            QString title;
+        } steps[] = {
+            {help->findChild<QPushButton *>("cmdClose"), Qt::Key_Left, amortization},
+            {help->findChild<QPushButton *>("cmdContents"), Qt::Key_Left, contents},
+            {pages, Qt::Key_Right, amortization},
+            {pages, Qt::Key_Left, contents},
+            {help->findChild<QPushButton *>("cmdForward"), Qt::Key_Right, amortization},
+        };
+        for (const auto &step : steps) {
+            step.focus->setFocus();
+            QTest::keyClick(step.focus, step.key, Qt::AltModifier);
+            QCOMPARE(help->windowTitle(), step.title);
+        }
+        help->close();
+        QTRY_VERIFY(!helpWindow());
     }
 
     // The help the program ships: every page has a title, every link and picture of ours resolves, and every
