@@ -154,18 +154,14 @@ void AmortChartView::leaveEvent(QEvent *event)
     emit pointHovered(QString());
 }
 
-QByteArray AmortChartPicture(const AmortTable &table, QSize size, qreal ratio)
+QByteArray ChartPicture(QChart *chart, QSize size, qreal ratio, const std::function<void()> &plot)
 {
-    if (table.rowCount() <= 0 || size.isEmpty())
-        return QByteArray();
     QGraphicsScene scene;
-    auto *chart = new AmortChart; // the scene owns it
-    scene.addItem(chart);
+    scene.addItem(chart); // the scene owns it
     chart->setGeometry(QRectF(QPointF(0, 0), size));
-    chart->setTable(&table);
     // The chart lays itself out on events posted to it; without a view they are run here (only the chart's
-    // and the scene's: the program's other pending events wait for its own loop), then the rows are sampled
-    // for the picture's own plot width.
+    // and the scene's: the program's other pending events wait for its own loop), then the series are
+    // plotted for the picture's own plot width.
     const auto settle = [&] {
         QCoreApplication::sendPostedEvents(chart);
         QCoreApplication::sendPostedEvents(&scene);
@@ -173,8 +169,10 @@ QByteArray AmortChartPicture(const AmortTable &table, QSize size, qreal ratio)
             chart->layout()->activate();
     };
     settle();
-    chart->replot();
-    settle();
+    if (plot) {
+        plot();
+        settle();
+    }
 
     QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -190,4 +188,13 @@ QByteArray AmortChartPicture(const AmortTable &table, QSize size, qreal ratio)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return png;
+}
+
+QByteArray AmortChartPicture(const AmortTable &table, QSize size, qreal ratio)
+{
+    if (table.rowCount() <= 0 || size.isEmpty())
+        return QByteArray();
+    auto *chart = new AmortChart;
+    chart->setTable(&table);
+    return ChartPicture(chart, size, ratio, [chart] { chart->replot(); });
 }

@@ -4,6 +4,8 @@
 #include <QChartView>
 #include <QPointer>
 
+#include <functional>
+
 class AmortTable;
 class QAreaSeries;
 class QCategoryAxis;
@@ -72,3 +74,8 @@ private:
 // The same chart drawn for print: size in logical pixels (96 to the inch, so fonts keep their size on paper),
 // ratio device pixels to each; a PNG file's bytes, empty when the table has no rows.
 QByteArray AmortChartPicture(const AmortTable &table, QSize size, qreal ratio);
+
+// Draws chart (which the call takes over) as a PNG picture of size logical pixels at ratio device pixels
+// to each; plot, when given, runs once the chart has laid itself out at that size (a chart that samples
+// its series for its plot width plots then).
+QByteArray ChartPicture(QChart *chart, QSize size, qreal ratio, const std::function<void()> &plot = {});

@@ -89,6 +89,18 @@ public:
     QString cell(int row, int column) const;
     // A payment row's amounts (row from 0 for the first payment).
     AmortRowValues values(int row) const { return m_lines.at(size_t(row)).amounts; }
+    // A payment row's date as the build worked it out, whatever the date list shows: day, month, year.
+    struct Date
+    {
+        int day = 0;
+        int month = 0;
+        int year = 0;
+    };
+    Date date(int row) const
+    {
+        const Line &line = m_lines.at(size_t(row));
+        return {line.day, line.month, line.year};
+    }
     // The column widths the last build set, in twips; 0 before.
     int columnTwips(int column) const;
     // The longest text of a column's payment rows (the payment number, a date with two-digit month and

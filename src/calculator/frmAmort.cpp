@@ -2,6 +2,7 @@
 
 #include "AmortChartView.h"
 #include "AmortOverview.h"
+#include "AmortSummary.h"
 #include "AmortTableModel.h"
 #include "AppError.h"
 #include "DetachedFields.h"
@@ -248,14 +249,8 @@ void cmdAmort_Click(QWidget *parent, LoanFields &editorFields, LoanTerms &terms,
                 list->setCurrentIndex(item);
         }
 
-        err_status = 3;
-        getPrin(fields, terms);
-        err_status = 4;
-        getLratio(fields, terms);
-        getPratio(fields, terms);
-
-        err_status = 5;
-        const AmortOverview overview = amortOverview(fields, terms, amortPayoff(terms));
+        const AmortSummary summary = amortSummary(fields, terms, book, &err_status);
+        const AmortOverview &overview = summary.overview;
         ui.lblPrice->setText(overview.Price);
         ui.lblPrin->setText(overview.Prin);
         ui.lblAPR->setText(overview.APR);
@@ -266,12 +261,7 @@ void cmdAmort_Click(QWidget *parent, LoanFields &editorFields, LoanTerms &terms,
         ui.lblPmtPI->setText(overview.PmtPI);
         ui.lblPmtTax->setText(overview.PmtTax);
         ui.lblPmtIns->setText(overview.PmtIns);
-
-        err_status = 6;
-        amortDown(fields, terms);
-        err_status = 7;
-        const AmortClosing closing = amortClosing(fields, terms, readEscrowMonths(book));
-        err_status = 8;
+        const AmortClosing &closing = summary.closing;
         ui.lblCloseTot->setText(closing.Tot);
         ui.lblCloseDown->setText(closing.Down);
         ui.lblCloseEsc->setText(closing.Esc);

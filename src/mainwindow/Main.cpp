@@ -2,6 +2,7 @@
 #include "ui_Main.h"
 
 #include "BackupRestore.h"
+#include "CompareCommand.h"
 #include "ConfigRegistry.h"
 #include "EditorFieldTable.h"
 #include "ErrorReport.h"
@@ -219,6 +220,14 @@ void Main::connectHandlers()
         runCommand(PendingEdit::Keep, [this] {
             FeatureContext features = context();
             mnuImport_Click(features);
+        });
+    });
+    // The comparison reads the saved records, leaving an edit in the editor as it is.
+    connect(ui->mnuCompare, &QAction::triggered, this, [this] {
+        const QStringList keys = m_selection->selectedKeys();
+        runCommand(PendingEdit::Keep, [this, keys] {
+            FeatureContext features = context();
+            mnuCompare_Click(features, keys);
         });
     });
     connect(ui->mnuPassword, &QAction::triggered, this, [this] {
