@@ -35,6 +35,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QShortcutEvent>
 #include <QSignalBlocker>
 #include <QTextCursor>
 
@@ -391,6 +392,13 @@ bool Main::eventFilter(QObject *watched, QEvent *event)
             event->ignore();
             return true;
         }
+    }
+    if (event->type() == QEvent::Shortcut && watched == ui->cmdAmort
+        && !static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+        // Alt+A opens the amortization window at once, as a click does; the button's own animated click
+        // would wait 100 ms first.
+        ui->cmdAmort->click();
+        return true;
     }
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
