@@ -498,9 +498,12 @@ void Main::ShowRecords()
         QStringList names, keys;
         names.reserve(table.recordCount());
         keys.reserve(table.recordCount());
+        // The columns are looked up once, not once per record.
+        const int nameColumn = table.fieldIndex(QStringLiteral("Name"));
+        const int keyColumn = table.fieldIndex(QStringLiteral("Key"));
         for (table.moveFirst(); !table.eof(); table.moveNext()) {
-            names << table.text(QStringLiteral("Name"));
-            keys << table.text(QStringLiteral("Key"));
+            names << table.text(nameColumn);
+            keys << table.text(keyColumn);
         }
         {
             const QSignalBlocker block(ui->lstAll);

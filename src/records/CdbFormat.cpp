@@ -22,8 +22,6 @@ constexpr QLatin1String Comma(",");
 constexpr QLatin1String CommaQuote(",\"");
 constexpr QLatin1String QuoteComma("\",");
 constexpr QLatin1String QuoteCommaQuote("\",\"");
-constexpr QLatin1String Quote("\"");
-constexpr QLatin1String DoubledQuote("\"\"");
 constexpr QLatin1String EscapedLineBreak("\\n");
 constexpr QLatin1String CrLf("\r\n");
 // The same, ready to append without conversion.
