@@ -1,6 +1,7 @@
 // The main window with a full loan file (16,000 records, the synchronization limit): start-up to a usable
 // window, refilling the record list, and deleting every record at once.
 #include "BenchSupport.h"
+#include "BenchTiming.h"
 #include "ConfigRegistry.h"
 #include "DataSource1.h"
 #include "FileRegistry.h"
@@ -16,6 +17,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <limits>
 
 #include <benchmark/benchmark.h>
 
@@ -55,26 +59,37 @@ struct Setup
     }
 };
 
+// Start-up as the program runs it, splash time 0: the window made, both data files read, the records sorted
+// and swept, the list filled, and the window shown and painted with its list. show_ms is the fastest round's
+// share from the end of the loading to the painted window.
 void startUp(benchmark::State &state)
 {
     Setup setup;
+    RoundTimer timer(state);
+    double bestShow = std::numeric_limits<double>::infinity();
+    QElapsedTimer shown;
     for (auto _ : state) {
+        timer.start();
         Main window(setup.program, setup.finder, nullptr);
         if (!window.Form_Load()) {
             state.SkipWithError("start-up failed");
             break;
         }
+        shown.start();
         window.show();
         QCoreApplication::processEvents();
-        state.PauseTiming();
+        // Whatever the event loop left for later is painted now, as the screen shows it.
+        window.repaint();
+        bestShow = std::min(bestShow, double(shown.nsecsElapsed()) / 1e6);
+        timer.stop();
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         setup.program.RestoreDone = true; // closing must not rewrite the file between rounds
         window.close();
         setup.program.RestoreDone = false;
-        state.ResumeTiming();
     }
+    state.counters["show_ms"] = bestShow;
 }
-BENCHMARK(startUp)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(startUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void showRecords(benchmark::State &state)
 {

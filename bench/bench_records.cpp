@@ -1,8 +1,12 @@
 // The record store at the record limit: loading and saving a loan file of 16,000 records (a 500-character
-// note on every tenth, about 4.5 MB), and finding records by key at two table sizes. Then start-up with a
-// damaged loan file of 500,000 lines, most of them repeated keys and junk: loading it and sweeping the
-// duplicate keys as start-up does.
+// note on every tenth, about 4.6 MB), beside Python's C csv reader reading the same file in the same run, and
+// finding records by key at two table sizes. Then start-up with a damaged loan file of 500,000 lines, most of
+// them repeated keys and junk: loading it and sweeping the duplicate keys as start-up does.
+//
+// The load and save benchmarks time each round themselves: min_ms and MB_per_s are the fastest round's,
+// x_python how many times faster than the peer's fastest read that round was.
 
+#include "BenchTiming.h"
 #include "DataSource1.h"
 #include "DataSourcePrefs1.h"
 #include "FieldDefs.h"
@@ -108,26 +112,85 @@ DataFolder &fullFolder()
     return folder;
 }
 
-// Creating the loan table as start-up does: read, split, check and store every record. Freeing the table
-// again is not part of the load.
+// The peer: Python's csv reader (C) reading the same loan file, the fastest of five reads, measured once per
+// run and shown here and beside each load.
+const PeerTime &peer()
+{
+    static const PeerTime time = pythonCsvTime(fullFolder().dir.filePath(DataSource1::FileName), 5);
+    return time;
+}
+
+void BM_PeerPythonCsvReader(benchmark::State &state)
+{
+    DataFolder &folder = fullFolder();
+    if (peer().seconds <= 0) {
+        state.SkipWithError("python3 could not read the loan file");
+        return;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(peer().seconds);
+    state.counters["min_ms"] = peer().seconds * 1e3;
+    state.counters["min_cpu_ms"] = peer().cpuSeconds * 1e3;
+    state.counters["MB_per_s"] = double(folder.loanFileSize()) / peer().seconds / 1e6;
+    state.counters["rows"] = double(peer().rows);
+}
+BENCHMARK(BM_PeerPythonCsvReader)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// How many times faster than the peer the fastest round was, by the clock and by processor time.
+void reportAgainstPeer(benchmark::State &state, const RoundTimer &timer)
+{
+    if (peer().seconds <= 0)
+        return;
+    state.counters["x_python"] = peer().seconds / timer.best();
+    state.counters["x_python_cpu"] = peer().cpuSeconds / timer.bestCpu();
+}
+
+// Creating the loan table as start-up does: read, split and store every record. Freeing the table again is
+// not part of the load.
 void BM_LoadLoanFile(benchmark::State &state)
 {
     DataFolder &folder = fullFolder();
+    peer();
+    RoundTimer timer(state);
+    timer.setBytes(folder.loanFileSize());
     for (auto _ : state) {
+        timer.start();
         auto table = std::make_unique<DataSource1>(folder.program, folder.fieldDefs);
         benchmark::DoNotOptimize(table->Records().recordCount());
+        timer.stop();
         if (table->Records().recordCount() != RecordLimit)
             state.SkipWithError("the loan file did not load");
-        state.PauseTiming();
-        table.reset();
-        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * folder.loanFileSize());
     state.counters["file_bytes"] = double(folder.loanFileSize());
+    reportAgainstPeer(state, timer);
 }
-BENCHMARK(BM_LoadLoanFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadLoanFile)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// SaveDBs as Save All runs it: both files, each written whole through a temporary file and renamed.
+// The loan book's whole load as start-up runs it: the checks before reading, both data files read, the loan
+// table sorted by key and filtered, and the files noted as the tables saw them.
+void BM_LoadLoanBook(benchmark::State &state)
+{
+    DataFolder &folder = fullFolder();
+    peer();
+    RoundTimer timer(state);
+    timer.setBytes(folder.loanFileSize());
+    for (auto _ : state) {
+        LoanBook book(folder.program);
+        timer.start();
+        book.load();
+        benchmark::DoNotOptimize(book.loans().recordCount());
+        timer.stop();
+        if (book.loans().recordCount() != RecordLimit)
+            state.SkipWithError("the loan book did not load");
+    }
+    state.SetBytesProcessed(state.iterations() * folder.loanFileSize());
+    reportAgainstPeer(state, timer);
+}
+BENCHMARK(BM_LoadLoanBook)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// SaveDBs as Save All runs it: both files, each written whole through a temporary file, flushed to disk and
+// renamed.
 void BM_SaveDBs(benchmark::State &state)
 {
     DataFolder &folder = fullFolder();
@@ -135,13 +198,18 @@ void BM_SaveDBs(benchmark::State &state)
     DataSourcePrefs1 prefs(folder.program);
     table.Records().setSort(QStringLiteral("Key ASC, Name ASC"));
     table.Records().setFilter(ListFilter);
+    RoundTimer timer(state);
+    timer.setBytes(folder.loanFileSize());
     for (auto _ : state) {
-        if (!table.SaveDBs(prefs))
+        timer.start();
+        const bool saved = table.SaveDBs(prefs);
+        timer.stop();
+        if (!saved)
             state.SkipWithError("the files were not saved");
     }
     state.SetBytesProcessed(state.iterations() * folder.loanFileSize());
 }
-BENCHMARK(BM_SaveDBs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveDBs)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The find every caller makes: move first, then find the key. Cycles through every key of the table.
 void BM_FindByKey(benchmark::State &state)

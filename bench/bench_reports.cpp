@@ -1,7 +1,16 @@
-// The list report of a full loan book: 16,000 rows of five columns laid out, its first page painted as the
-// preview shows it, the last page reached, and the RTF written.
+// The reports of a full loan book, built by DoDocument from the records as the print preview builds them: the
+// list report (16,000 rows of five columns, the notes wrapping in theirs) and the detailed report laid out
+// and their first page painted as the preview shows it, the last page reached, and the list report's RTF
+// written.
+#include "BenchSupport.h"
+#include "LoanBook.h"
+#include "ProgramValues.h"
+#include "Recordset.h"
+#include "ReportBuilder.h"
 #include "ReportDocument.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -10,13 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include <sys/resource.h>
 
 namespace {
-
-constexpr int kRows = 16000;
-const QString kFormat = QStringLiteral("*<1872|*<1872|*>1872|*>1872|*<1872~");
-const QString kHeader = QStringLiteral("Name|Price|Payment|Rate|Notes~");
 
 void reportPeakMemory(benchmark::State &state)
 {
@@ -25,27 +32,48 @@ void reportPeakMemory(benchmark::State &state)
     state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
 }
 
-// The document as the list report builds it: title, header row, then one appended row per record.
-void buildListReport(reports::ReportDocument &doc)
+// The loan book of a full loan file, loaded and listed as the main window lists it.
+class FullBook
 {
-    doc.startDocument();
-    doc.setPageLine(QStringLiteral("Quandrivol Zuza|12/13/2026|Page %d"));
-    doc.setTextAlign(reports::ReportDocument::TextAlign::Centre);
-    doc.setBold(true);
-    doc.addText(QStringLiteral("Quandrivol List Report\r\n\r\n"));
-    doc.setBold(false);
-    doc.setTextAlign(reports::ReportDocument::TextAlign::Left);
-    doc.addTable(kFormat, kHeader, QString());
-    for (int i = 0; i < kRows; ++i)
-        doc.addTable(
-            kFormat, kHeader,
-            QStringLiteral("Loan number %1|$%2,500.00|1,%3.28|6.%4|%5|")
-                .arg(i)
-                .arg(100 + i % 400)
-                .arg(100 + i % 900)
-                .arg(i % 10)
-                .arg(i % 5 == 0 ? QStringLiteral("a note long enough to wrap inside its column") : QString()),
-            true);
+public:
+    FullBook()
+    {
+        program.DataPath = dir.path() + QLatin1Char('/');
+        QFile loans(program.DataPath + QStringLiteral("QuandrivolDB.cdb"));
+        QFile prefs(program.DataPath + QStringLiteral("QuandrivolPrefs.cdb"));
+        if (!loans.open(QIODevice::WriteOnly) || loans.write(fullLoanFile()) < 0
+            || !prefs.open(QIODevice::WriteOnly) || prefs.write("#CDBID: ZELK\r\n#FLDCNT: 7\r\n") < 0)
+            qFatal("the data files were not written");
+        loans.close();
+        prefs.close();
+        book = std::make_unique<LoanBook>(program);
+        book->load();
+        book->KillDupes();
+        book->loans().setSort(QStringLiteral("Key ASC, Name ASC"));
+    }
+
+    // The report of every record in format (0 detailed, 1 list), as the preview builds it.
+    void build(reports::ReportDocument &document, int format, bool newPage = false)
+    {
+        program.PrintRange = 0;
+        program.PrintFormat = format;
+        program.PrintNewPage = newPage;
+        ReportSource source {*book, program, {}, columns, nullptr, QDate(2026, 12, 13)};
+        DoDocument(document, source);
+    }
+
+    QTemporaryDir dir;
+    ProgramValues program;
+    std::unique_ptr<LoanBook> book;
+    ListColumns columns {{QStringLiteral("Name"), QStringLiteral("Sales Price"), QStringLiteral("Payment"),
+                          QStringLiteral("Rate (APR)"), QStringLiteral("Note")},
+                         false};
+};
+
+FullBook &fullBook()
+{
+    static FullBook book;
+    return book;
 }
 
 QImage paintPage(const reports::ReportDocument &doc, int page)
@@ -58,10 +86,11 @@ QImage paintPage(const reports::ReportDocument &doc, int page)
 
 void listReportFirstPage(benchmark::State &state)
 {
+    FullBook &book = fullBook();
     int pages = 0;
     for (auto _ : state) {
         reports::ReportDocument doc;
-        buildListReport(doc);
+        book.build(doc, 1);
         pages = doc.pageCount();
         benchmark::DoNotOptimize(paintPage(doc, 1));
     }
@@ -70,23 +99,14 @@ void listReportFirstPage(benchmark::State &state)
 }
 BENCHMARK(listReportFirstPage)->Unit(benchmark::kMillisecond);
 
-// The detailed report's shape: a block of summary lines per record, one record per page.
+// The detailed report: a block of summary lines per record, optionally one record per page.
 void detailedReportFirstPage(benchmark::State &state)
 {
+    FullBook &book = fullBook();
     int pages = 0;
     for (auto _ : state) {
         reports::ReportDocument doc;
-        doc.setPageLine(QStringLiteral("Quandrivol Zuza|12/13/2026|Page %d"));
-        doc.addText(QStringLiteral("Quandrivol Detailed Report\r\n\r\n"));
-        for (int i = 0; i < kRows; ++i) {
-            if (state.range(0) && i > 0)
-                doc.newPage();
-            QString block = QStringLiteral("\r\n");
-            for (int line = 0; line < 16; ++line)
-                block += QStringLiteral("Field %1 of loan %2: $%3,000.00\r\n").arg(line).arg(i).arg(i % 900);
-            doc.addText(block + QStringLiteral("\r\n") + QString(31, QLatin1Char('_'))
-                        + QStringLiteral("\r\n"));
-        }
+        book.build(doc, 0, state.range(0) != 0);
         pages = doc.pageCount();
         benchmark::DoNotOptimize(paintPage(doc, 1));
     }
@@ -99,7 +119,7 @@ BENCHMARK(detailedReportFirstPage)->Arg(0)->Arg(1)->ArgNames({"newPage"})->Unit(
 void pageTurn(benchmark::State &state)
 {
     reports::ReportDocument doc;
-    buildListReport(doc);
+    fullBook().build(doc, 1);
     const int last = doc.pageCount();
     for (auto _ : state) {
         benchmark::DoNotOptimize(paintPage(doc, last));
@@ -111,7 +131,7 @@ BENCHMARK(pageTurn)->Unit(benchmark::kMillisecond);
 void listReportRtf(benchmark::State &state)
 {
     reports::ReportDocument doc;
-    buildListReport(doc);
+    fullBook().build(doc, 1);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.rtf"));
     qint64 bytes = 0;

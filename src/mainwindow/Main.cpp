@@ -36,6 +36,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QShortcutEvent>
 #include <QSignalBlocker>
 #include <QTextCursor>
 
@@ -419,6 +420,13 @@ bool Main::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (event->type() == QEvent::Shortcut && watched == ui->cmdAmort
+        && !static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+        // Alt+A opens the amortization window at once, as a click does; the button's own animated click
+        // would wait 100 ms first.
+        ui->cmdAmort->click();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const EditorField *field = editorField(watched->objectName());
@@ -520,9 +528,12 @@ void Main::ShowRecords()
         QStringList names, keys;
         names.reserve(table.recordCount());
         keys.reserve(table.recordCount());
+        // The columns are looked up once, not once per record.
+        const int nameColumn = table.fieldIndex(QStringLiteral("Name"));
+        const int keyColumn = table.fieldIndex(QStringLiteral("Key"));
         for (table.moveFirst(); !table.eof(); table.moveNext()) {
-            names << table.text(QStringLiteral("Name"));
-            keys << table.text(QStringLiteral("Key"));
+            names << table.text(nameColumn);
+            keys << table.text(keyColumn);
         }
         {
             const QSignalBlocker block(ui->lstAll);

@@ -4,6 +4,10 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -39,9 +43,27 @@ QString decode1252(const QByteArray &bytes)
         return t;
     }();
     QString out(bytes.size(), Qt::Uninitialized);
-    QChar *o = out.data();
-    for (const char c : bytes)
-        *o++ = table.at(uchar(c));
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    const char *in = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+#if defined(__SSE2__) || defined(_M_X64)
+        // Mostly ASCII, which is itself: sixteen bytes a step are widened as they are.
+        if (i + 16 <= size) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+            if (_mm_movemask_epi8(v) == 0) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i + 8), _mm_unpackhi_epi8(v, zero));
+                i += 16;
+                continue;
+            }
+        }
+#endif
+        o[i] = table.at(uchar(in[i])).unicode();
+        ++i;
+    }
     return out;
 }
 
@@ -61,10 +83,25 @@ QByteArray encode1252(const QString &text, bool *ok, QChar *badChar)
     }();
     QByteArray out(text.size(), Qt::Uninitialized);
     char *o = out.data();
-    for (const QChar ch : text) {
-        const ushort u = ch.unicode();
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+#if defined(__SSE2__) || defined(_M_X64)
+        // Mostly ASCII, which is itself: eight characters a step are narrowed as they are.
+        if (i + 8 <= size) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+            const __m128i upper = _mm_and_si128(v, _mm_set1_epi16(short(0xFF80)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(upper, _mm_setzero_si128())) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(o + i), _mm_packus_epi16(v, v));
+                i += 8;
+                continue;
+            }
+        }
+#endif
+        const char16_t u = in[i];
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            *o++ = char(u);
+            o[i++] = char(u);
             continue;
         }
         const auto it = high.constFind(u);
@@ -72,10 +109,10 @@ QByteArray encode1252(const QString &text, bool *ok, QChar *badChar)
             if (ok)
                 *ok = false;
             if (badChar)
-                *badChar = ch;
+                *badChar = QChar(u);
             return QByteArray();
         }
-        *o++ = char(it.value());
+        o[i++] = char(it.value());
     }
     if (ok)
         *ok = true;

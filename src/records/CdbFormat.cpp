@@ -22,8 +22,6 @@ constexpr QLatin1String Comma(",");
 constexpr QLatin1String CommaQuote(",\"");
 constexpr QLatin1String QuoteComma("\",");
 constexpr QLatin1String QuoteCommaQuote("\",\"");
-constexpr QLatin1String Quote("\"");
-constexpr QLatin1String DoubledQuote("\"\"");
 constexpr QLatin1String EscapedLineBreak("\\n");
 constexpr QLatin1String CrLf("\r\n");
 // The same, ready to append without conversion.
@@ -33,6 +31,8 @@ constexpr QStringView QuoteCommaText = u"\",";
 constexpr QStringView QuoteCommaQuoteText = u"\",\"";
 constexpr QStringView QuoteText = u"\"";
 constexpr QStringView CrLfText = u"\r\n";
+constexpr QStringView DoubledQuoteText = u"\"\"";
+constexpr QStringView EscapedLineBreakText = u"\\n";
 
 // The position of the first double quote at or after from, or size. Values are mostly short and a library
 // call costs more than the search: an inline loop, eight characters a step where the processor has SSE2.
@@ -185,6 +185,56 @@ qsizetype nextSpecial(const char16_t *text, qsizetype from, qsizetype size)
 bool isBlank(QChar c)
 {
     return c.isSpace();
+}
+
+// Whether a quoted loan value holds a double quote, a line break, a backslash or a character beyond ASCII:
+// only such a value can need an escape or be one the file cannot carry (valueProblem). Most hold none.
+bool mayNeedCare(QStringView value)
+{
+    const char16_t *text = value.utf16();
+    const qsizetype size = value.size();
+    qsizetype i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i backslash = _mm_set1_epi16('\\');
+    const __m128i highBits = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, backslash));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, highBits), zero);
+        if (_mm_movemask_epi8(_mm_andnot_si128(ascii, _mm_set1_epi16(-1))) != 0
+            || _mm_movemask_epi8(hit) != 0)
+            return true;
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = text[i];
+        if (c >= 0x80 || c == u'"' || c == u'\r' || c == u'\n' || c == u'\\')
+            return true;
+    }
+    return false;
+}
+
+// Appends value with every double quote doubled and every CR LF written as \n.
+void appendEscaped(QString &out, QStringView value)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        const bool lineBreak = c == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n';
+        if (c != u'"' && !lineBreak)
+            continue;
+        out += value.sliced(from, i - from);
+        out += lineBreak ? EscapedLineBreakText : DoubledQuoteText;
+        if (lineBreak)
+            ++i;
+        from = i + 1;
+    }
+    out += value.sliced(from);
 }
 
 // See slotProblem. needsEscape: the value holds a quote or a CR LF that the loan writer escapes.
@@ -435,9 +485,13 @@ void appendLoanLine(QString &out, std::span<const QStringView> values, int noteV
             : i == noteValue     ? Slot::Note
                                  : Slot::Quoted;
         bool needsEscape = false;
-        const QString problem = valueProblem(slot, values[i], &needsEscape);
-        if (!problem.isEmpty())
-            refuse(i, values[i], problem);
+        // A quoted value without a quote, a line break, a backslash or a character beyond ASCII needs
+        // neither the check nor an escape.
+        if (slot == Slot::RecordId || slot == Slot::Status || mayNeedCare(values[i])) {
+            const QString problem = valueProblem(slot, values[i], &needsEscape);
+            if (!problem.isEmpty())
+                refuse(i, values[i], problem);
+        }
         escape[i] = needsEscape && i >= 2;
         anyEscape = anyEscape || escape[i];
         length += values[i].size();
@@ -468,14 +522,10 @@ void appendLoanLine(QString &out, std::span<const QStringView> values, int noteV
     out += values[1];
     out += CommaQuoteText;
     for (int i = 2; i < count; ++i) {
-        if (escape[i]) {
-            QString escaped = values[i].toString();
-            escaped.replace(Quote, DoubledQuote);
-            escaped.replace(CrLf, EscapedLineBreak);
-            out += escaped;
-        } else {
+        if (escape[i])
+            appendEscaped(out, values[i]);
+        else
             out += values[i];
-        }
         out += i + 1 < count ? QuoteCommaQuoteText : QuoteText;
     }
     out += CrLfText;

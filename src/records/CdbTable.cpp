@@ -6,7 +6,10 @@
 #include "CdbHeader.h"
 #include "Recordset.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <span>
 
 namespace CdbTable {
 
@@ -65,6 +68,9 @@ void addRecord(Recordset &records, const CdbFormat::RecordLine &values, LoadRepo
     records.addNew();
     const int columns = std::min(records.fieldCount(), int(values.size()));
     const int line = values.lineNumber();
+    QVarLengthArray<QStringView, 32> texts(columns);
+    std::fill(texts.begin(), texts.end(), QStringView()); // a view is not constructed by the array
+    QVarLengthArray<int, 4> numbers;
     for (int column = 0; column < columns; ++column) {
         QStringView value = values.value(column);
         if (value.isEmpty())
@@ -81,8 +87,12 @@ void addRecord(Recordset &records, const CdbFormat::RecordLine &values, LoadRepo
                         .arg(shown(value),
                              column == 0 ? QStringLiteral("record identity") : QStringLiteral("status")));
         }
-        const bool isText = records.fieldType(column) != Recordset::FieldType::Single;
-        if (isText && value.size() > records.fieldSize(column)) {
+        if (records.fieldType(column) == Recordset::FieldType::Single) {
+            numbers.append(column);
+            texts[column] = value;
+            continue;
+        }
+        if (value.size() > records.fieldSize(column)) {
             if (report)
                 report->add(line, column, records.fieldName(column),
                             QStringLiteral("%1 cut to %2 characters")
@@ -91,19 +101,25 @@ void addRecord(Recordset &records, const CdbFormat::RecordLine &values, LoadRepo
             value.truncate(records.fieldSize(column));
             if (value.endsWith(u'\r'))
                 value.chop(1);
-        }
-        try {
-            records.setText(column, value);
-        } catch (const AppError &e) {
-            // A number the column cannot hold is written back as it came, unless the program sets it.
-            if (!isText) {
-                records.keepNumberText(column, value);
+            // A value as the file gives it reads back as it was; a cut one may not (it may end in ",): it
+            // goes through the table's check.
+            const QString problem = records.valueProblem(column, value.toString());
+            if (!problem.isEmpty()) {
+                if (report)
+                    report->add(line, column, records.fieldName(column),
+                                QStringLiteral("%1 not loaded: %2").arg(shown(value), problem));
                 continue;
             }
-            // Refused: the value stays unset.
-            if (report)
-                report->add(line, column, records.fieldName(column),
-                            QStringLiteral("%1 not loaded: %2").arg(shown(value), e.description()));
+        }
+        texts[column] = value;
+    }
+    records.setLoadedTexts(std::span<const QStringView>(texts.data(), size_t(texts.size())));
+    for (const int column : numbers) {
+        try {
+            records.setText(column, texts[column]);
+        } catch (const AppError &) {
+            // A number the column cannot hold is written back as it came, unless the program sets it.
+            records.keepNumberText(column, texts[column]);
         }
     }
     records.update();
@@ -128,17 +144,26 @@ bool save(Recordset &records, const QString &fileName, const QString &path, cons
         const int count = records.recordCount();
         QString text = CdbHeader::headerForFile(path, count, fieldTypes, typeLetter);
         text += QLatin1String("\r\n");
-        text.reserve(text.size() + qsizetype(count) * 320);
+        // The lines are encoded a block at a time, while the block is still in the cache; the file is
+        // never held twice.
+        constexpr qsizetype BlockSize = 32 * 1024;
+        text.reserve(BlockSize + 4 * 1024);
+        QByteArray bytes;
+        bytes.reserve(text.size() + qsizetype(count) * 300);
         if (count > 0) {
             records.moveFirst();
             while (!records.eof()) {
                 writeLine(text, records);
                 records.moveNext();
+                if (text.size() >= BlockSize) {
+                    bytes += CdbFormat::encode(text);
+                    text.truncate(0);
+                }
             }
         }
+        bytes += CdbFormat::encode(text);
         // The preferences hold the password: data files are the user's alone.
-        if (!platform::writeFileAtomically(path, CdbFormat::encode(text), &reason, nullptr,
-                                           platform::FileAccess::OwnerOnly)
+        if (!platform::writeFileAtomically(path, bytes, &reason, nullptr, platform::FileAccess::OwnerOnly)
             && reason.isEmpty())
             reason = QStringLiteral("the file could not be written");
     } catch (...) {

@@ -52,10 +52,11 @@ void refuseWhatTheFileCannotCarry(Recordset &records, std::function<CdbFormat::S
 // Adds a record with the values of a record line (in column order), then moves to the first record. REC_ID
 // and STATUS are taken without the blanks around them, unless they are not valid even so: then they are
 // taken as they stand (CdbFormat::takeAsRead). Every other value is taken as far as its column can hold it:
-// a text longer than the column is cut to its size, a text the column refuses (one its file could not carry)
-// stays unset, as the tolerant reader leaves any value it cannot split off; each of these goes to report,
-// when given. A number the column cannot hold (beyond the single-precision range, or no number) reads as
-// unset and is kept as text for the writer (Recordset::keepNumberText).
+// a text longer than the column is cut to its size, and a cut text the column refuses (one its file could
+// not carry, such as a cut that ends in ",) stays unset, as the tolerant reader leaves any value it cannot
+// split off; each of these goes to report, when given. A value as the line gives it needs no check: the
+// file carries it back as it was. A number the column cannot hold (beyond the single-precision range, or no
+// number) reads as unset and is kept as text for the writer (Recordset::keepNumberText).
 void addRecord(Recordset &records, const CdbFormat::RecordLine &values, LoadReport *report = nullptr);
 
 // The detail a failed load shows below the error: what to try, and the file's full path.

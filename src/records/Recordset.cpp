@@ -218,14 +218,23 @@ void Recordset::setSort(const QString &sort)
                 SortKey {column, match.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0});
         }
     }
-    const int current = m_current;
     m_sort = sort;
+    // The order is kept current as records change: the same sort again has nothing to do.
+    if (keys == m_sortKeys) {
+        if (m_current < 0)
+            moveToFirstOrEnd();
+        return;
+    }
+    const int current = m_current;
     m_sortKeys = std::move(keys);
     // A removed record has no values left to sort by.
     compactOrder();
     for (const int id : m_order)
         m_rows[id].sortValues = sortValuesOf(m_rows[id]);
-    std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return less(a, b); });
+    // Records read from a file come in the order it was saved in, usually this one: checked in one pass.
+    const auto byValues = [this](int a, int b) { return less(a, b); };
+    if (!std::is_sorted(m_order.begin(), m_order.end(), byValues))
+        std::sort(m_order.begin(), m_order.end(), byValues);
     rebuildView();
     if (current >= 0) {
         m_pos = lowerBound(m_view, current);
@@ -635,13 +644,18 @@ QStringView Recordset::textView(int column) const
     return fieldAt(column).type == FieldType::Single ? QStringView() : textOf(m_rows[m_current], column);
 }
 
-QString Recordset::textProblem(int column, QStringView text) const
+QString Recordset::tooLong(int column) const
 {
     const Field &field = m_fields[column];
-    if (text.size() > field.size)
-        return QStringLiteral("The %1 cannot be saved because it is longer than %2 characters.")
-            .arg(field.caption)
-            .arg(field.size);
+    return QStringLiteral("The %1 cannot be saved because it is longer than %2 characters.")
+        .arg(field.caption)
+        .arg(field.size);
+}
+
+QString Recordset::textProblem(int column, QStringView text) const
+{
+    if (text.size() > m_fields[column].size)
+        return tooLong(column);
     return m_check ? m_check(column, text) : QString();
 }
 
@@ -699,20 +713,62 @@ void Recordset::setText(int column, QStringView text)
     const QStringView old = textOf(row, column);
     if (old == text)
         return;
-    if (m_indexes[column]) {
-        Index &index = *m_indexes[column];
-        const auto it = index.find(old.toString().toCaseFolded());
-        if (it != index.end()) {
-            // The id was most likely appended last (a record just added has every value empty).
-            const qsizetype at = it.value().lastIndexOf(m_current);
-            if (at >= 0)
-                it.value().remove(at);
-            if (it.value().isEmpty())
-                index.erase(it);
-        }
-        index[text.toString().toCaseFolded()].append(m_current);
-    }
+    reindex(column, old, text);
     storeText(row, column, text);
+}
+
+void Recordset::setLoadedTexts(std::span<const QStringView> texts)
+{
+    requireCurrent();
+    Row &row = m_rows[m_current];
+    if (!row.text.isEmpty())
+        throw AppError(RecordsetError::NotAllowed,
+                       QStringLiteral("Only a record just added takes the texts of a line of its file."));
+    const qsizetype count = qsizetype(std::min(texts.size(), m_fields.size()));
+    qsizetype total = 0;
+    for (qsizetype column = 0; column < count; ++column) {
+        const Field &field = m_fields[size_t(column)];
+        if (field.type == FieldType::Single)
+            continue;
+        if (texts[size_t(column)].size() > field.size)
+            throw AppError(RecordsetError::ValueRefused, tooLong(int(column)));
+        total += texts[size_t(column)].size();
+    }
+    if (total == 0)
+        return;
+    // One string of the record's exact size, filled in column order.
+    row.text = QString(total, Qt::Uninitialized);
+    QChar *out = row.text.data();
+    qint32 end = 0;
+    for (qsizetype column = 0; column < row.ends.size(); ++column) {
+        if (column < count && m_fields[size_t(column)].type != FieldType::Single) {
+            const QStringView text = texts[size_t(column)];
+            std::copy(text.begin(), text.end(), out + end);
+            end += qint32(text.size());
+            if (!text.isEmpty() && m_indexes[size_t(column)])
+                reindex(int(column), QStringView(), text);
+        }
+        row.ends[column] = end;
+    }
+    m_pending = true;
+}
+
+// Moves the current record from old to text in column's index, when the column has one.
+void Recordset::reindex(int column, QStringView old, QStringView text)
+{
+    if (!m_indexes[column])
+        return;
+    Index &index = *m_indexes[column];
+    const auto it = index.find(old.toString().toCaseFolded());
+    if (it != index.end()) {
+        // The id was most likely appended last (a record just added has every value empty).
+        const qsizetype at = it.value().lastIndexOf(m_current);
+        if (at >= 0)
+            it.value().remove(at);
+        if (it.value().isEmpty())
+            index.erase(it);
+    }
+    index[text.toString().toCaseFolded()].append(m_current);
 }
 
 // Puts text in the record as column's value (a number column's slot holds the text it keeps).

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 // Error numbers of the table's own failures (AppError); they go to the calling operation.
@@ -36,8 +37,10 @@ constexpr int ValueRefused = 3421; // a value the column cannot hold; the descri
 // no wildcards), the one comparison of the sort too (sameText); a filter compares exactly. The text runs to
 // the criterion's last apostrophe, so it may hold apostrophes itself. A sort is "" (the order records were
 // added in) or a list such as "Key ASC, Name ASC"; text sorts without regard to case, ties keep the order of
-// addition. Finds use an index per column, so their cost does not grow with the
-// table. A record keeps its texts in one string, so a table of many records costs few allocations.
+// addition. Finds use an index per column, so their cost does not grow with the table. A record keeps its
+// texts in one string, so a table of many records costs few allocations. A sort that does not change the
+// order (the same sort again, or records that are in its order already, as a file saved in it gives them)
+// costs no sorting.
 // Removing a record, or a record leaving the view, costs O(log n) amortized: start-up's duplicate sweep
 // removes records one after another from the middle of a large table.
 class Recordset
@@ -117,6 +120,12 @@ public:
     void setValue(const QString &name, const QVariant &value) { setValue(columnOf(name), value); }
     // setValue for a text.
     void setText(int column, QStringView text);
+    // Sets the text columns of a record just added (addNew), whose values are all still empty, to texts in
+    // column order, in one go; fewer texts leave the other columns empty, and a number column's text is
+    // passed over (setText sets it). For a reader whose texts came from the table's own file, which gives
+    // each back as it was: the value check (setValueCheck) is not asked. A text longer than its column is
+    // refused (ValueRefused) and nothing is set.
+    void setLoadedTexts(std::span<const QStringView> texts);
     // A number column can keep a text it cannot take as a number (a file's value beyond the single-precision
     // range, or no number at all): the value reads as unset, and the text is kept so that the file gets it
     // back unchanged. Setting the value drops the text. Fails (NotAllowed) for a text column.
@@ -163,6 +172,7 @@ private:
     {
         int column;
         bool descending;
+        bool operator==(const SortKey &) const = default;
     };
     using Index = QHash<QString, QList<int>>;
 
@@ -175,6 +185,7 @@ private:
     }
     [[noreturn]] static void throwNoColumn(int column);
     QString textProblem(int column, QStringView text) const;
+    QString tooLong(int column) const;
     static QStringView textOf(const Row &row, int column)
     {
         const qint32 begin = column > 0 ? row.ends[column - 1] : 0;
@@ -182,6 +193,7 @@ private:
     }
     QString numberProblem(int column, const QVariant &value) const;
     void storeText(Row &row, int column, QStringView text);
+    void reindex(int column, QStringView old, QStringView text);
     void requireOpen() const
     {
         if (!m_open)

@@ -211,8 +211,17 @@ private slots:
         QCOMPARE(price->text(), QStringLiteral("1234567890.12"));
     }
 
+    void amortizeShowsTheScheduleOfTheShownLoan_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("clicked") << false;
+        // The accelerator acts at once, as a click does: the window has been shown when the key press
+        // returns.
+        QTest::newRow("Alt+A") << true;
+    }
     void amortizeShowsTheScheduleOfTheShownLoan()
     {
+        QFETCH(bool, byKey);
         typeExampleLoan();
         f->type("txtPmt", "959.28");
         QString totalPayments, totalInterest;
@@ -225,7 +234,10 @@ private slots:
             rows = window->findChild<QTableView *>()->model()->rowCount();
             window->close();
         });
-        f->click("cmdAmort");
+        if (byKey)
+            QTest::keyClick(f->main.get(), Qt::Key_A, Qt::AltModifier);
+        else
+            f->click("cmdAmort");
         QCOMPARE(totalPayments, QStringLiteral("345340.80"));
         QCOMPARE(totalInterest, QStringLiteral("185340.80"));
         QCOMPARE(rows, 360);

@@ -503,6 +503,80 @@ private slots:
             }
         }
     }
+
+    // A value read from the file is taken without the save's check: whatever a line holds, the table keeps
+    // only what the file carries back. Random lines of the grammar's pieces, with values longer than their
+    // columns (a cut one may end in ", and is refused), load; every value passes the check, the save
+    // succeeds, and the saved file loads back to the same values and saves to the same bytes.
+    void randomLinesLoadOnlyWhatTheFileCarries()
+    {
+        const QByteArray cutLine = "0x00000001,0x0000,\"cut\",\"Cut\",\"123456789\"\",xyz\",\"\"\r\n";
+        QRandomGenerator random(20261214);
+        const QList<QByteArray> pieces {"\"", "\"", ",",      "\",\"", "\",\"", "\\n", "\\",   "n",
+                                        " ",  "#",  "0x0002", "\"\"",  "a",     "B",   "\xe9", "\x80"};
+        auto randomText = [&](int pieceCount) {
+            QByteArray text;
+            for (int i = 0; i < pieceCount; ++i)
+                text += pieces.at(random.bounded(int(pieces.size())));
+            return text;
+        };
+        // First a price cut to its 11 characters, which then ends in ",: refused, so it stays empty.
+        QByteArray file = standardHeader(601) + cutLine;
+        for (int r = 0; r < 600; ++r) {
+            // Mostly lines of 25 values, some with fewer or more; long values now and then.
+            const int values = 20 + random.bounded(10);
+            QByteArray line = randomText(random.bounded(3)) + ',' + randomText(random.bounded(3)) + ",\"key "
+                + QByteArray::number(r);
+            for (int v = 3; v < values; ++v)
+                line += "\",\"" + randomText(random.bounded(4) == 0 ? 40 : random.bounded(6));
+            if (line.startsWith('#'))
+                line.prepend(' '); // a record line still, not a header line
+            file += line + "\"\r\n";
+        }
+        QFile loanFile(loanPath());
+        QVERIFY(loanFile.open(QIODevice::WriteOnly));
+        loanFile.write(file);
+        loanFile.close();
+
+        auto loans = load(QString());
+        QVERIFY(loans);
+        Recordset &records = loans->Records();
+        records.setFilter(QString());
+        QCOMPARE(records.recordCount(), 601);
+        QList<QStringList> loaded;
+        for (records.moveFirst(); !records.eof(); records.moveNext()) {
+            QStringList row;
+            for (int column = 0; column < records.fieldCount(); ++column) {
+                row << records.text(column);
+                QVERIFY2(records.valueProblem(column, row.last()).isEmpty(),
+                         qPrintable(records.valueProblem(column, row.last())));
+            }
+            loaded << row;
+        }
+        records.moveFirst();
+        records.find(QStringLiteral("Key = 'cut'"));
+        QVERIFY(!records.eof());
+        QCOMPARE(records.text(QStringLiteral("Price")), QString());
+        QVERIFY(
+            fileBytes(m_dir->filePath(QStringLiteral("errorlog.txt")))
+                .contains("Line 30, column 5 (Price): \"123456789\",\" not loaded: The Sales Price cannot be "
+                          "saved because it ends with a double quote followed by a comma (\",)."));
+        QVERIFY(save(*loans));
+        const QByteArray saved = fileBytes(loanPath());
+
+        auto again = load(QString());
+        QVERIFY(again);
+        Recordset &reloaded = again->Records();
+        reloaded.setFilter(QString());
+        QCOMPARE(reloaded.recordCount(), 601);
+        int r = 0;
+        for (reloaded.moveFirst(); !reloaded.eof(); reloaded.moveNext(), ++r) {
+            for (int column = 0; column < reloaded.fieldCount(); ++column)
+                QCOMPARE(reloaded.text(column), loaded.at(r).at(column));
+        }
+        QVERIFY(save(*again));
+        QCOMPARE(fileBytes(loanPath()), saved);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_DataSource1)
