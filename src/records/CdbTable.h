@@ -55,8 +55,10 @@ void refuseWhatTheFileCannotCarry(Recordset &records, std::function<CdbFormat::S
 // a text longer than the column is cut to its size, a text the column refuses (one its file could not carry)
 // stays unset, as the tolerant reader leaves any value it cannot split off; each of these goes to report,
 // when given. A number the column cannot hold (beyond the single-precision range, or no number) reads as
-// unset and is kept as text for the writer (Recordset::keepNumberText).
-void addRecord(Recordset &records, const CdbFormat::RecordLine &values, LoadReport *report = nullptr);
+// unset and is kept as text for the writer (Recordset::keepNumberText). secretColumn: a column whose value
+// (the password) the report names but never shows; -1 for none.
+void addRecord(Recordset &records, const CdbFormat::RecordLine &values, LoadReport *report = nullptr,
+               int secretColumn = -1);
 
 // The detail a failed load shows below the error: what to try, and the file's full path.
 QString loadFailureDetail(const QString &fileName);
