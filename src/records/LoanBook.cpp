@@ -82,18 +82,21 @@ QList<int> editedColumns(const Recordset &table, const RecordEdit &edit)
 
 qint64 LoanBook::LargestFile()
 {
-    FieldDefs fieldDefs;
-    BuildFieldDefs(fieldDefs);
-    // REC_ID and STATUS as the program writes them, then the quoted values: Key, the fields, Other2 and
-    // Other3, each as long as its column and every character a doubled quote.
-    constexpr qint64 KeySize = 200, OtherSize = 1, IdSize = 10, StatusSize = 6;
-    qint64 quoted = KeySize + 2 * OtherSize;
-    for (int row = 1; row <= fieldDefs.count(); ++row)
-        quoted += fieldDefs.size(row);
-    const qint64 values = 3 + fieldDefs.count() + 2;
-    // Bare values, the comma after each, quotes and the "," between the quoted ones, CR LF.
-    const qint64 line = IdSize + 1 + StatusSize + 1 + 2 * quoted + 2 + 3 * (values - 3) + 2;
-    return (qint64(MaxRecords) + 1) * line;
+    static const qint64 largest = [] {
+        FieldDefs fieldDefs;
+        BuildFieldDefs(fieldDefs);
+        // REC_ID and STATUS as the program writes them, then the quoted values: Key, the fields, Other2 and
+        // Other3, each as long as its column and every character a doubled quote.
+        constexpr qint64 KeySize = 200, OtherSize = 1, IdSize = 10, StatusSize = 6;
+        qint64 quoted = KeySize + 2 * OtherSize;
+        for (int row = 1; row <= fieldDefs.count(); ++row)
+            quoted += fieldDefs.size(row);
+        const qint64 values = 3 + fieldDefs.count() + 2;
+        // Bare values, the comma after each, quotes and the "," between the quoted ones, CR LF.
+        const qint64 line = IdSize + 1 + StatusSize + 1 + 2 * quoted + 2 + 3 * (values - 3) + 2;
+        return (qint64(MaxRecords) + 1) * line;
+    }();
+    return largest;
 }
 
 LoanBook::LoanBook(ProgramValues &program)
