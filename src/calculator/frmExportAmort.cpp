@@ -98,10 +98,10 @@ void frmExportAmort::cmdExport_Click()
         if (optDL(index)->isChecked())
             choice = index;
     }
-    WriteIni(m_program, kMain, QStringLiteral("ExportAmortFile"), path, m_program.IniPath);
-    WriteIni(m_program, kMain, QStringLiteral("ExportAmortDelim"), QString::number(choice),
-             m_program.IniPath);
-    WriteIni(m_program, kMain, QStringLiteral("ExportAmortDelimCustom"), ui->txtDelim->text(),
+    WriteIni(m_program, kMain,
+             {{QStringLiteral("ExportAmortFile"), path},
+              {QStringLiteral("ExportAmortDelim"), QString::number(choice)},
+              {QStringLiteral("ExportAmortDelimCustom"), ui->txtDelim->text()}},
              m_program.IniPath);
 
     if (!checkExportFile(services, path))

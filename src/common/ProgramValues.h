@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 class Registry;
@@ -33,6 +34,10 @@ struct ProgramValues
     int PrintRange = 0;
     int PrintFormat = 1;
     bool PrintNewPage = false;
+    // The most bytes a file read whole may hold (LoanBook::LargestFile); 0 until the loan book sets it.
+    qint64 LargestFile = 0;
+    // Messages of failures that every read would meet again (an unreadable settings file): told once a run.
+    QStringList FailuresTold;
     // How long the splash window stays at least while the program starts, in milliseconds.
     int SplashTime = 1500;
 

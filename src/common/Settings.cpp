@@ -1,7 +1,13 @@
 #include "Settings.h"
 
+#include "ErrorReport.h"
+#include "FileSystem.h"
 #include "PrivateProfile.h"
 #include "UserServices.h"
+
+#include <QFileInfo>
+
+#include <limits>
 
 namespace {
 
@@ -16,10 +22,41 @@ void report(ProgramValues &program, const QString &text, const QString &title, p
 
 } // namespace
 
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+// Why the settings file at path is not to be read whole, or empty: it is no regular file (a pipe would stop
+// the program), or far longer than the record limit could fill. A missing file is no problem.
+QString settingsFileProblem(const ProgramValues &program, const QString &path)
+{
+    const QString local = platform::toLocalPath(path);
+    QString reason;
+    if (!QFileInfo::exists(local)
+        || platform::mayReadWhole(
+            local, program.LargestFile > 0 ? program.LargestFile : std::numeric_limits<qint64>::max(),
+            &reason))
+        return QString();
+    return QStringLiteral("the file ") + reason;
+}
+
+} // namespace
+
 QString ReadIni(ProgramValues &program, const QString &section, const QString &key,
                 const QString &defaultValue, const QString &path)
 {
     try {
+        if (const QString problem = settingsFileProblem(program, path); !problem.isEmpty()) {
+            // Every setting read meets it again: the person is told once a run, and the defaults serve.
+            const QString message = QStringLiteral("An error occurred while reading the INI file.") + CrLf
+                + CrLf + path + QStringLiteral(": ") + problem + QLatin1Char('.');
+            if (!program.FailuresTold.contains(message)) {
+                program.FailuresTold.append(message);
+                WriteErrorLog(program, message);
+                report(program, message, QStringLiteral("Error"), platform::MsgIcon::Exclamation);
+            }
+            return defaultValue;
+        }
         QString value;
         platform::readProfileString(section, key, defaultValue, &value, kIniBufferSize, path);
         return value;
@@ -34,9 +71,14 @@ int WriteIni(ProgramValues &program, const QString &section, const QString &key,
              const QString &path)
 {
     try {
-        const int result = platform::writeProfileString(section, key, value, path);
+        QString reason = settingsFileProblem(program, path);
+        const int result
+            = reason.isEmpty() ? platform::writeProfileString(section, key, value, path, &reason) : 0;
         if (result != 1)
-            report(program, QStringLiteral("An error occurred while writing to the ini file."),
+            report(program,
+                   QStringLiteral("An error occurred while writing to the ini file.") + CrLf + CrLf + path
+                       + QStringLiteral(": ") + (reason.isEmpty() ? QStringLiteral("unknown reason") : reason)
+                       + QLatin1Char('.'),
                    Product::AppTitle, platform::MsgIcon::None);
         return result;
     } catch (...) {
@@ -44,6 +86,30 @@ int WriteIni(ProgramValues &program, const QString &section, const QString &key,
                QStringLiteral("Error"), platform::MsgIcon::Exclamation);
         return 0;
     }
+}
+
+int WriteIni(ProgramValues &program, const QString &section,
+             std::initializer_list<std::pair<QString, QString>> values, const QString &path)
+{
+    for (const auto &[key, value] : values) {
+        if (WriteIni(program, section, key, value, path) != 1)
+            return 0;
+    }
+    return 1;
+}
+
+QString ReadBackupPath(ProgramValues &program, const QString &defaultFolder)
+{
+    const QString stored = ReadIni(program, QStringLiteral("Main"), QStringLiteral("BackupPath"),
+                                   defaultFolder, program.IniPath);
+    if (stored == defaultFolder || platform::isAbsoluteFolder(stored))
+        return stored;
+    WriteErrorLog(program,
+                  QStringLiteral("The backup folder \"BackupPath=") + stored + QStringLiteral("\" in ")
+                      + program.IniPath
+                      + QStringLiteral(" is not an absolute path; the default backup folder ") + defaultFolder
+                      + QStringLiteral(" is used."));
+    return defaultFolder;
 }
 
 void LoadSupportSettings(ProgramValues &program)

@@ -126,8 +126,7 @@ bool Main::Form_Load()
 
         m_program.IniPath = m_program.DataPath + Product::Name.toLower() + QStringLiteral("plus.ini");
         m_program.BackupPath
-            = ReadIni(m_program, QStringLiteral("Main"), QStringLiteral("BackupPath"),
-                      m_program.DataPath + QStringLiteral("Backup") + QLatin1Char('/'), m_program.IniPath);
+            = ReadBackupPath(m_program, m_program.DataPath + QStringLiteral("Backup") + QLatin1Char('/'));
         LoadSupportSettings(m_program);
         hideMenusForInstallType();
 

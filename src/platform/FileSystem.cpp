@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace platform {
@@ -45,6 +46,78 @@ QString fileResultText(int code)
     default:
         return QStringLiteral("Function failed during execution.");
     }
+}
+
+bool isAbsoluteFolder(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    const auto isSeparator = [](QChar c) { return c == u'\\' || c == u'/'; };
+    if (folder.size() >= 3 && folder.at(0).isLetter() && folder.at(0).unicode() < 128 && folder.at(1) == u':'
+        && isSeparator(folder.at(2)))
+        return true;
+    return folder.size() >= 3 && isSeparator(folder.at(0)) && isSeparator(folder.at(1))
+        && !isSeparator(folder.at(2));
+#else
+    return folder.startsWith(u'/');
+#endif
+}
+
+namespace {
+
+bool refused(QString *reason, const QString &why)
+{
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+QString tooLong(qint64 size, qint64 maxBytes)
+{
+    return QStringLiteral("is %1 bytes long, more than the largest file the program reads (%2 bytes)")
+        .arg(size)
+        .arg(maxBytes);
+}
+
+} // namespace
+
+bool mayReadWhole(const QString &path, qint64 maxBytes, QString *reason)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return refused(reason, QStringLiteral("does not exist"));
+    // isFile() holds for regular files (or links to one) only: a pipe would block the open, a device
+    // would never end.
+    if (!info.isFile())
+        return refused(reason, QStringLiteral("is not a regular file (a folder, a pipe or a device)"));
+    if (info.size() > maxBytes)
+        return refused(reason, tooLong(info.size(), maxBytes));
+    return true;
+}
+
+bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *reason)
+{
+    if (!mayReadWhole(path, maxBytes, reason))
+        return false;
+    const auto refuse = [reason](const QString &why) { return refused(reason, why); };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("cannot be opened: ") + file.errorString());
+    // The file may have grown since it was looked at: never more than one byte past the limit is read.
+    QByteArray read;
+    read.reserve(qsizetype(qMin(file.size(), maxBytes) + 1));
+    while (read.size() <= maxBytes) {
+        const QByteArray chunk = file.read(qMin<qint64>(1 << 20, maxBytes + 1 - read.size()));
+        if (file.error() != QFileDevice::NoError)
+            return refuse(QStringLiteral("cannot be read: ") + file.errorString());
+        if (chunk.isEmpty())
+            break;
+        read += chunk;
+    }
+    if (read.size() > maxBytes)
+        return refuse(tooLong(read.size(), maxBytes));
+    if (bytes)
+        *bytes = std::move(read);
+    return true;
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace platform {
@@ -25,6 +26,10 @@ QString toLocalPath(const QString &path);
 // Windows "\\" too; elsewhere a final backslash belongs to the folder's name), otherwise with separator
 // added.
 QString withSeparator(QString folder, QChar separator = u'/');
+
+// Whether folder is an absolute path of this system: "/..." off Windows; a drive ("C:\\", "C:/") or a
+// network share ("\\\\server\\...") on Windows. A relative one would depend on the working folder.
+bool isAbsoluteFolder(const QString &folder);
 
 // True when a listing of pattern (a path whose last part may hold the wildcards * and ?) finds at least
 // one file or folder; hidden files do not count. Never fails: any error reads as false.
@@ -69,5 +74,15 @@ struct FileStamp
     bool operator==(const FileStamp &) const = default;
 };
 FileStamp fileStamp(const QString &path);
+
+// Reads a regular file whole into bytes. Anything else (a folder, a pipe, a device, which could block the
+// program or never end) is refused before it is opened, and so is a file of more than maxBytes bytes. On
+// refusal or failure the result is false and reason (when given) completes "The file ... ": "is not a
+// regular file (a folder, a pipe or a device)", "is N bytes long, more than ...", or the system's reason.
+// path is a local path.
+bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *reason = nullptr);
+// The checks readRegularFile makes before it opens the file: false, with the same reasons, for a file that is
+// missing, no regular file or longer than maxBytes.
+bool mayReadWhole(const QString &path, qint64 maxBytes, QString *reason = nullptr);
 
 } // namespace platform

@@ -15,7 +15,8 @@ int readProfileString(const QString &section, const QString &key, const QString 
 
 // Sets key = value in section, adding the section and key when missing and creating the file; the file is
 // rewritten atomically. Returns 1 when written, 0 on failure (folder missing, no permission, text the code
-// page cannot hold).
-int writeProfileString(const QString &section, const QString &key, const QString &value, const QString &path);
+// page cannot hold), with the reason in reason when given.
+int writeProfileString(const QString &section, const QString &key, const QString &value, const QString &path,
+                       QString *reason = nullptr);
 
 } // namespace platform

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <limits>
+
 namespace platform {
 
 namespace {
@@ -17,12 +19,17 @@ struct IniLines
     bool endsWithLineEnd = true;
 };
 
-bool readLines(const QString &path, IniLines *out)
+// The whole file as lines. Only a regular file is read: a pipe would stop the program. (The settings' own
+// helpers refuse a file too long for a settings file before they come here.)
+bool readLines(const QString &path, IniLines *out, QString *reason = nullptr)
 {
-    QFile file(toLocalPath(path));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readRegularFile(toLocalPath(path), std::numeric_limits<qint64>::max() - 1, &bytes, reason)) {
+        if (reason)
+            *reason = QStringLiteral("the file ") + *reason;
         return false;
-    const QString text = AnsiCodec::decode(file.readAll());
+    }
+    const QString text = AnsiCodec::decode(bytes);
     out->lines = text.split(QLatin1Char('\n'));
     out->endsWithLineEnd = text.endsWith(QLatin1Char('\n'));
     if (out->endsWithLineEnd)
@@ -119,16 +126,24 @@ int readProfileString(const QString &section, const QString &key, const QString 
     return int(value.size());
 }
 
-int writeProfileString(const QString &section, const QString &key, const QString &value, const QString &path)
+int writeProfileString(const QString &section, const QString &key, const QString &value, const QString &path,
+                       QString *reason)
 {
-    // A line break would split the entry and read back as something else.
-    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))
-        || key.contains(QLatin1Char('=')) || key.trimmed().isEmpty() || section.contains(QLatin1Char(']')))
+    const auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
         return 0;
+    };
+    // A line break would split the entry and read back as something else.
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+        return fail(QStringLiteral("the value holds a line break"));
+    if (key.contains(QLatin1Char('=')) || key.trimmed().isEmpty() || section.contains(QLatin1Char(']')))
+        return fail(QStringLiteral("the name of the setting cannot be written"));
     IniLines ini;
-    if (!readLines(path, &ini)) {
+    QString unread;
+    if (!readLines(path, &ini, &unread)) {
         if (QFile::exists(toLocalPath(path)))
-            return 0;
+            return fail(unread);
         ini = IniLines();
     }
     const QString entry = key + QLatin1Char('=') + value;
@@ -156,9 +171,12 @@ int writeProfileString(const QString &section, const QString &key, const QString
     text += QStringLiteral("\r\n");
     const QByteArray bytes = AnsiCodec::encode(text, &ok);
     if (!ok)
-        return 0;
+        return fail(QStringLiteral("the value holds a character the code page cannot hold"));
     // The settings files live in the data folder: the user's alone like the rest of it.
-    return writeFileAtomically(toLocalPath(path), bytes, nullptr, nullptr, FileAccess::OwnerOnly) ? 1 : 0;
+    QString written;
+    if (!writeFileAtomically(toLocalPath(path), bytes, &written, nullptr, FileAccess::OwnerOnly))
+        return fail(written.isEmpty() ? QStringLiteral("the file could not be written") : written);
+    return 1;
 }
 
 } // namespace platform

@@ -19,13 +19,16 @@ int readProfileString(const QString &section, const QString &key, const QString 
     return int(copied);
 }
 
-int writeProfileString(const QString &section, const QString &key, const QString &value, const QString &path)
+int writeProfileString(const QString &section, const QString &key, const QString &value, const QString &path,
+                       QString *reason)
 {
-    return WritePrivateProfileStringW(section.toStdWString().c_str(), key.toStdWString().c_str(),
-                                      value.toStdWString().c_str(),
-                                      QDir::toNativeSeparators(path).toStdWString().c_str())
-        ? 1
-        : 0;
+    if (WritePrivateProfileStringW(section.toStdWString().c_str(), key.toStdWString().c_str(),
+                                   value.toStdWString().c_str(),
+                                   QDir::toNativeSeparators(path).toStdWString().c_str()))
+        return 1;
+    if (reason)
+        *reason = qt_error_string(int(GetLastError()));
+    return 0;
 }
 
 } // namespace platform

@@ -2,12 +2,15 @@
 #include "ui_frmChangePassword.h"
 
 #include "AppError.h"
+#include "CdbFormat.h"
 #include "ErrorReport.h"
 #include "FeatureContext.h"
 #include "LoanBook.h"
 #include "ProgramValues.h"
 #include "UserServices.h"
 #include "frmPassword.h"
+
+#include <algorithm>
 
 using platform::MsgButtons;
 using platform::MsgIcon;
@@ -45,6 +48,25 @@ void frmChangePassword::cmdPasswordOK_Click()
         return;
     }
     const QString password = ui->txtNewPW1->text();
+    // A password the start-up prompt could not take, or the preferences file could not carry, would lock
+    // the person out or come back as another one: it is refused, saying which characters are not allowed.
+    QString problem;
+    if (std::any_of(password.begin(), password.end(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; }))
+        problem = QStringLiteral("contains a control character (such as a tab), which cannot be typed at the "
+                                 "password prompt");
+    else
+        problem = CdbFormat::slotProblem(CdbFormat::Slot::PrefsQuoted, password);
+    if (!problem.isEmpty()) {
+        services.messageBox(
+            QStringLiteral("The new password cannot be used because it ") + problem
+                + QStringLiteral(".\r\n\r\nPlease enter a password without these characters."),
+            QStringLiteral("Invalid Password"), MsgButtons::OK, MsgIcon::Exclamation);
+        ui->txtNewPW0->clear();
+        ui->txtNewPW1->clear();
+        ui->txtNewPW0->setFocus();
+        return;
+    }
     try {
         m_context.book.WritePref(QStringLiteral("password"), password);
     } catch (const AppError &error) {

@@ -1,6 +1,7 @@
 #include "frmPassword.h"
 #include "ui_frmPassword.h"
 
+#include "DataSourcePrefs1.h"
 #include "ProgramValues.h"
 
 #include <QGuiApplication>
@@ -39,6 +40,8 @@ frmPassword::frmPassword(QWidget *parent)
         Product::AppTitle
         + QStringLiteral(" has been password protected. Please enter the correct password:"));
     maskWithStars(ui->txtPassword);
+    // Every password the preferences can hold can be typed, a longer one set on the handheld too.
+    ui->txtPassword->setMaxLength(DataSourcePrefs1::ValueSize);
     // Enter in the box is OK's (the default button), and goes no further.
     connect(ui->cmdSave, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -2,6 +2,7 @@
 
 #include "AnsiCodec.h"
 #include "AppError.h"
+#include "FileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -607,6 +608,38 @@ void appendPrefsLine(QString &out, const QVariantList &values)
     out += CrLfText;
 }
 
+bool givesKey(QByteArrayView line)
+{
+    const qsizetype afterId = line.indexOf(',');
+    if (afterId < 0)
+        return false;
+    const qsizetype keyOpen = line.indexOf(QByteArrayView(",\""), afterId + 1);
+    return keyOpen >= 0 && line.indexOf(QByteArrayView("\",\""), keyOpen + 2) >= 0;
+}
+
+FileShape shapeOf(QByteArrayView file)
+{
+    FileShape shape;
+    bool atTop = true;
+    forEachLine(file, [&](QByteArrayView line) {
+        if (line.trimmed().isEmpty())
+            return true;
+        const bool header = line.startsWith('#');
+        if (!shape.hasText)
+            shape.hasHeader = header;
+        shape.hasText = true;
+        atTop = atTop && header;
+        if (atTop || line.size() < 4)
+            return true;
+        if (!header && givesKey(line))
+            ++shape.records;
+        else
+            ++shape.others;
+        return true;
+    });
+    return shape;
+}
+
 void forEachLoanRecord(const QByteArray &file, int valueCount, int noteValue, const RecordFound &recordFound)
 {
     forEachRecord(
@@ -627,7 +660,8 @@ void openForReading(QFile &file)
 {
     if (!file.exists())
         throw AppError(ErrorNumber::FileNotFound, QStringLiteral("File not found"));
-    if (QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly))
+    // Only a regular file: a pipe would block the open.
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
         throw AppError(ErrorNumber::PathFileAccessError, QStringLiteral("Path/File access error"));
 }
 
@@ -639,12 +673,15 @@ void checkRead(const QFile &file)
 
 } // namespace
 
-QByteArray readFile(const QString &path)
+QByteArray readFile(const QString &path, qint64 maxBytes)
 {
-    QFile file(path);
-    openForReading(file);
-    QByteArray bytes = file.readAll();
-    checkRead(file);
+    if (!QFileInfo::exists(path))
+        throw AppError(ErrorNumber::FileNotFound, QStringLiteral("File not found"));
+    QByteArray bytes;
+    QString reason;
+    if (!platform::readRegularFile(path, maxBytes, &bytes, &reason))
+        throw AppError(ErrorNumber::PathFileAccessError,
+                       QStringLiteral("Path/File access error: the file ") + reason);
     return bytes;
 }
 

@@ -79,6 +79,19 @@ inline bool isRecordLine(QStringView line)
     return line.size() >= 4 && line.front() != u'#';
 }
 
+// What a data file's lines are, before anything reads them as records.
+struct FileShape
+{
+    bool hasHeader = false; // the first line that is not blank begins with "#"
+    bool hasText = false; // the file holds more than blanks and line ends
+    int records = 0; // lines that give REC_ID, STATUS and the key by their separators
+    int others = 0; // lines of 4 characters or more that are neither header lines at the top nor records
+};
+FileShape shapeOf(QByteArrayView file);
+// Whether a line (not a header line, at least 4 characters) gives REC_ID, STATUS and the key by their
+// separators, as RecordLine::hasKey tells of a split line: a line that does not is no record.
+bool givesKey(QByteArrayView line);
+
 // The values of one record line: views into the line, or into text of their own where unescaping changed
 // them. Valid while the line is. A value the line could not give is empty.
 class RecordLine
@@ -130,9 +143,10 @@ using RecordFound = std::function<void(const RecordLine &values)>;
 void forEachLoanRecord(const QByteArray &file, int valueCount, int noteValue, const RecordFound &recordFound);
 void forEachPrefsRecord(const QByteArray &file, const RecordFound &recordFound);
 
-// The whole file, or AppError: 53 "File not found" when it is missing, 75 "Path/File access error" when it
-// cannot be read. path is a local path.
-QByteArray readFile(const QString &path);
+// The whole file, or AppError: 53 "File not found" when it is missing, 75 "Path/File access error" (and
+// why) when it cannot be read, is no regular file or is longer than maxBytes (see
+// platform::readRegularFile). path is a local path.
+QByteArray readFile(const QString &path, qint64 maxBytes);
 // The leading header lines of the file (at least; a little more may follow), or the AppError of readFile.
 QByteArray readHeaderLines(const QString &path);
 // Text in the ANSI code page; throws AppError naming the first character the code page cannot hold.

@@ -63,8 +63,12 @@ QString LoadReport::text() const
     return text;
 }
 
-void addRecord(Recordset &records, const CdbFormat::RecordLine &values, LoadReport *report)
+void addRecord(Recordset &records, const CdbFormat::RecordLine &values, LoadReport *report, int secretColumn)
 {
+    // The log names a secret value, never shows it.
+    const auto show = [secretColumn](int column, QStringView value) {
+        return column == secretColumn ? QStringLiteral("The password") : shown(value);
+    };
     records.addNew();
     const int columns = std::min(records.fieldCount(), int(values.size()));
     const int line = values.lineNumber();
@@ -96,8 +100,7 @@ void addRecord(Recordset &records, const CdbFormat::RecordLine &values, LoadRepo
             if (report)
                 report->add(line, column, records.fieldName(column),
                             QStringLiteral("%1 cut to %2 characters")
-                                .arg(shown(value))
-                                .arg(records.fieldSize(column)));
+                                .arg(show(column, value), QString::number(records.fieldSize(column))));
             value.truncate(records.fieldSize(column));
             if (value.endsWith(u'\r'))
                 value.chop(1);
@@ -107,7 +110,9 @@ void addRecord(Recordset &records, const CdbFormat::RecordLine &values, LoadRepo
             if (!problem.isEmpty()) {
                 if (report)
                     report->add(line, column, records.fieldName(column),
-                                QStringLiteral("%1 not loaded: %2").arg(shown(value), problem));
+                                column == secretColumn
+                                    ? QStringLiteral("The password not loaded: the table refused it")
+                                    : QStringLiteral("%1 not loaded: %2").arg(shown(value), problem));
                 continue;
             }
         }

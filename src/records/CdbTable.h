@@ -56,8 +56,10 @@ void refuseWhatTheFileCannotCarry(Recordset &records, std::function<CdbFormat::S
 // not carry, such as a cut that ends in ",) stays unset, as the tolerant reader leaves any value it cannot
 // split off; each of these goes to report, when given. A value as the line gives it needs no check: the
 // file carries it back as it was. A number the column cannot hold (beyond the single-precision range, or no
-// number) reads as unset and is kept as text for the writer (Recordset::keepNumberText).
-void addRecord(Recordset &records, const CdbFormat::RecordLine &values, LoadReport *report = nullptr);
+// number) reads as unset and is kept as text for the writer (Recordset::keepNumberText). secretColumn: a
+// column whose value (the password) the report names but never shows; -1 for none.
+void addRecord(Recordset &records, const CdbFormat::RecordLine &values, LoadReport *report = nullptr,
+               int secretColumn = -1);
 
 // The detail a failed load shows below the error: what to try, and the file's full path.
 QString loadFailureDetail(const QString &fileName);

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "AtomicFile.h"
 #include "FileSystem.h"
+#include "LoanBook.h"
 #include "ProgramValues.h"
 
 #include <QDir>
@@ -71,11 +72,12 @@ void removeFile(const QString &path)
 
 QStringList markedNames(const QString &marker)
 {
-    QFile file(platform::toLocalPath(marker));
-    if (!file.open(QIODevice::ReadOnly))
+    // A marker that is no regular file (a pipe would stop the start-up) or too long is none of ours.
+    QByteArray bytes;
+    if (!platform::readRegularFile(platform::toLocalPath(marker), LoanBook::LargestFile(), &bytes))
         return {};
     QStringList names;
-    for (const QByteArray &line : file.readAll().split('\n')) {
+    for (const QByteArray &line : bytes.split('\n')) {
         const QString name = QString::fromUtf8(line.trimmed());
         // Only the data files' own names: the marker names nothing else in the folder.
         if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))

@@ -7,6 +7,7 @@
 #include "ErrorReport.h"
 #include "FieldDefs.h"
 #include "FileSystem.h"
+#include "LoanBook.h"
 #include "ProgramValues.h"
 
 #include <vector>
@@ -43,11 +44,20 @@ DataSource1::DataSource1(ProgramValues &program, const FieldDefs &fieldDefs)
         });
         m_records.open();
 
-        const QByteArray file = CdbFormat::readFile(platform::toLocalPath(m_fileName));
+        const QByteArray file
+            = CdbFormat::readFile(platform::toLocalPath(m_fileName), LoanBook::LargestFile());
         CdbTable::LoadReport report(m_fileName);
         CdbFormat::forEachLoanRecord(
-            file, m_records.fieldCount(), m_noteColumn,
-            [&](const CdbFormat::RecordLine &values) { CdbTable::addRecord(m_records, values, &report); });
+            file, m_records.fieldCount(), m_noteColumn, [&](const CdbFormat::RecordLine &values) {
+                // A line without a key is no record: left out (and logged), so a save never writes junk
+                // back as records.
+                if (!values.hasKey()) {
+                    report.add(values.lineNumber(), -1, QString(),
+                               QStringLiteral("not a loan record, it has no key; left out"));
+                    return;
+                }
+                CdbTable::addRecord(m_records, values, &report);
+            });
         if (!report.isEmpty())
             WriteErrorLog(m_program, report.text());
     } catch (...) {

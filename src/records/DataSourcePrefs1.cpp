@@ -7,6 +7,7 @@
 #include "CdbTable.h"
 #include "ErrorReport.h"
 #include "FileSystem.h"
+#include "LoanBook.h"
 #include "ProgramValues.h"
 #include "SyncStatus.h"
 
@@ -31,10 +32,10 @@ DataSourcePrefs1::DataSourcePrefs1(ProgramValues &program)
         using Type = Recordset::FieldType;
         m_records.appendField(QStringLiteral("REC_ID"), Type::FixedText, CdbTable::IdAndStatusSize);
         m_records.appendField(QStringLiteral("STATUS"), Type::FixedText, CdbTable::IdAndStatusSize);
-        m_records.appendField(QStringLiteral("PrefsKey"), Type::Text, 200);
-        m_records.appendField(QStringLiteral("PrefsStr1"), Type::Text, 200);
-        m_records.appendField(QStringLiteral("PrefsStr2"), Type::Text, 200);
-        m_records.appendField(QStringLiteral("PrefsStr3"), Type::Text, 200);
+        m_records.appendField(QStringLiteral("PrefsKey"), Type::Text, ValueSize);
+        m_records.appendField(QStringLiteral("PrefsStr1"), Type::Text, ValueSize);
+        m_records.appendField(QStringLiteral("PrefsStr2"), Type::Text, ValueSize);
+        m_records.appendField(QStringLiteral("PrefsStr3"), Type::Text, ValueSize);
         m_records.appendField(QStringLiteral("PrefsNum1"), Type::Single, 4);
         m_records.appendField(QStringLiteral("PrefsNum2"), Type::Single, 4);
         m_records.appendField(QStringLiteral("PrefsNum3"), Type::Single, 4);
@@ -47,7 +48,8 @@ DataSourcePrefs1::DataSourcePrefs1(ProgramValues &program)
         });
         m_records.open();
 
-        const QByteArray file = CdbFormat::readFile(platform::toLocalPath(m_fileName));
+        const QByteArray file
+            = CdbFormat::readFile(platform::toLocalPath(m_fileName), LoanBook::LargestFile());
         CdbTable::LoadReport report(m_fileName);
         CdbFormat::forEachPrefsRecord(file, [&](const CdbFormat::RecordLine &values) {
             // A line without a key is no preference: it is left out (and logged), not made an empty record.
@@ -56,7 +58,10 @@ DataSourcePrefs1::DataSourcePrefs1(ProgramValues &program)
                            QStringLiteral("not a preference record, it has no key; left out"));
                 return;
             }
-            CdbTable::addRecord(m_records, values, &report);
+            // The password's value never reaches a log, which the help asks users to send to support.
+            const bool password
+                = values.value(PrefsKey).compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
+            CdbTable::addRecord(m_records, values, &report, password ? int(PrefsStr1) : -1);
         });
         if (!report.isEmpty())
             WriteErrorLog(m_program, report.text());
@@ -172,7 +177,7 @@ QByteArray DataSourcePrefs1::markDuplicatePrefs(const QByteArray &file)
 void DataSourcePrefs1::MarkDuplicatePrefs(const QString &path)
 {
     try {
-        const QByteArray old = CdbFormat::readFile(platform::toLocalPath(path));
+        const QByteArray old = CdbFormat::readFile(platform::toLocalPath(path), LoanBook::LargestFile());
         const QByteArray marked = markDuplicatePrefs(old);
         if (!marked.isEmpty() && marked != old)
             platform::writeFileAtomically(platform::toLocalPath(path), marked, nullptr, nullptr,

@@ -18,6 +18,8 @@ public:
     // The file's full path as the program names it: DataPath + FileName.
     static QString pathIn(const ProgramValues &program);
     static inline const QString FileName = QStringLiteral("QuandrivolPrefs.cdb");
+    // The size of the key and string columns: the longest preference value (the password too) it holds.
+    static constexpr int ValueSize = 200;
 
     // Builds the table and loads DataPath + FileName. A failure throws the ContextError to report ("loading
     // data source prefs"): the caller then ends the program at once, without saving.

@@ -1,6 +1,7 @@
 #include "LoanBook.h"
 
 #include "AppError.h"
+#include "CdbFormat.h"
 #include "DataFilePair.h"
 #include "DataSource1.h"
 #include "DataSourcePrefs1.h"
@@ -66,26 +67,6 @@ private:
 };
 
 // The columns the edit gives, in column order; STATUS and Key are the save's own.
-// A file with bytes in it but neither a header line nor a line that begins like a record (an identity, a
-// comma, a status, a comma and a quote): not a data file, whatever the tolerant reader makes of it. Reads
-// only as far as the first line that settles it, so a real data file costs one line at start-up.
-bool holdsNothingReadable(QIODevice &file)
-{
-    bool anything = false;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        anything = anything || !line.trimmed().isEmpty();
-        if (line.contains('\0'))
-            continue;
-        if (line.startsWith('#'))
-            return false;
-        const qsizetype afterId = line.indexOf(',');
-        if (afterId > 0 && line.indexOf(",\"", afterId + 1) > afterId)
-            return false;
-    }
-    return anything;
-}
-
 QList<int> editedColumns(const Recordset &table, const RecordEdit &edit)
 {
     QList<int> columns;
@@ -99,9 +80,29 @@ QList<int> editedColumns(const Recordset &table, const RecordEdit &edit)
 
 } // namespace
 
+qint64 LoanBook::LargestFile()
+{
+    static const qint64 largest = [] {
+        FieldDefs fieldDefs;
+        BuildFieldDefs(fieldDefs);
+        // REC_ID and STATUS as the program writes them, then the quoted values: Key, the fields, Other2 and
+        // Other3, each as long as its column and every character a doubled quote.
+        constexpr qint64 KeySize = 200, OtherSize = 1, IdSize = 10, StatusSize = 6;
+        qint64 quoted = KeySize + 2 * OtherSize;
+        for (int row = 1; row <= fieldDefs.count(); ++row)
+            quoted += fieldDefs.size(row);
+        const qint64 values = 3 + fieldDefs.count() + 2;
+        // Bare values, the comma after each, quotes and the "," between the quoted ones, CR LF.
+        const qint64 line = IdSize + 1 + StatusSize + 1 + 2 * quoted + 2 + 3 * (values - 3) + 2;
+        return (qint64(MaxRecords) + 1) * line;
+    }();
+    return largest;
+}
+
 LoanBook::LoanBook(ProgramValues &program)
     : m_program(program)
 {
+    m_program.LargestFile = LargestFile();
 }
 
 LoanBook::~LoanBook() = default;
@@ -166,10 +167,10 @@ namespace {
 // contents is still the one the tables know.
 size_t contentsHash(const QString &path)
 {
-    QFile file(platform::toLocalPath(path));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!platform::readRegularFile(platform::toLocalPath(path), LoanBook::LargestFile(), &bytes))
         return 0;
-    return qHash(file.readAll(), 0);
+    return qHash(bytes, 0);
 }
 
 } // namespace
@@ -224,9 +225,9 @@ void LoanBook::followDataFolder(const QString &oldDataPath)
     // The files the tables were last written to, in the old folder; the move copied them unless the new
     // folder had data files of its own, which the tables know nothing of.
     const auto same = [](const QString &a, const QString &b) {
-        QFile first(platform::toLocalPath(a)), second(platform::toLocalPath(b));
-        return first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly)
-            && first.size() == second.size() && first.readAll() == second.readAll();
+        QByteArray first, second;
+        return platform::readRegularFile(platform::toLocalPath(a), LargestFile(), &first)
+            && platform::readRegularFile(platform::toLocalPath(b), LargestFile(), &second) && first == second;
     };
     const QString names[] = {DataSource1::FileName, DataSourcePrefs1::FileName};
     for (const QString &name : names) {
@@ -403,10 +404,19 @@ SaveOutcome LoanBook::saveRecord(const RecordEdit &edit)
 void LoanBook::keepUnreadable(const QString &fileName)
 {
     const QString path = platform::toLocalPath(fileName);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !holdsNothingReadable(file))
+    // A file that is not there, no regular file or too long is the loader's to report.
+    QByteArray bytes;
+    if (!platform::readRegularFile(path, LargestFile(), &bytes))
         return;
-    file.close();
+    const CdbFormat::FileShape shape = CdbFormat::shapeOf(bytes);
+    QString damage;
+    if (shape.hasText && !shape.hasHeader)
+        damage = QStringLiteral("it has no header line");
+    else if (shape.others > shape.records)
+        damage = QStringLiteral("%1 of its %2 lines are not records")
+                     .arg(QString::number(shape.others), QString::number(shape.others + shape.records));
+    if (damage.isEmpty())
+        return;
     // Beside the file, under a name no earlier copy has.
     QString copy = fileName + QStringLiteral(".unreadable");
     for (int n = 2; QFileInfo::exists(platform::toLocalPath(copy)); ++n)
@@ -417,11 +427,11 @@ void LoanBook::keepUnreadable(const QString &fileName)
                        QStringLiteral("The unreadable file ") + fileName
                            + QStringLiteral(" could not be kept as ") + copy
                            + QStringLiteral(" before it is rewritten"));
-    m_notices << QStringLiteral("The data file ") + fileName
-            + QStringLiteral(
-                     " holds nothing this program can read: it has no header line and no record line.")
-            + CrLf + CrLf + QStringLiteral("The file was kept as ") + copy
-            + QStringLiteral(" before anything rewrites it. What could be read of it is shown as records.");
+    m_notices << QStringLiteral("The data file ") + fileName + QStringLiteral(" is damaged: ") + damage
+            + QLatin1Char('.') + CrLf + CrLf + QStringLiteral("The file was kept as ") + copy
+            + QStringLiteral(" before anything rewrites it. The records that could be read from it (%1) are "
+                             "loaded; the lines that are not records are not written back.")
+                  .arg(shape.records);
 }
 
 bool LoanBook::moveTo(const QString &key)

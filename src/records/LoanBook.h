@@ -44,6 +44,13 @@ public:
     // refuse to add a record once it holds this many; their messages name this number.
     static constexpr int MaxRecords = 16000;
 
+    // The most bytes a file the program reads may hold (a data file, a backup, an import, the settings):
+    // MaxRecords lines of the largest loan record the field table allows, every quote doubled, and one such
+    // line more for the header. A larger file cannot be one the program or the handheld wrote; it is refused
+    // unread, so that a huge or endless file neither takes the memory nor stops the program.
+    static qint64 LargestFile();
+
+    // Also sets program.LargestFile, for the readers below the loan book (the settings file).
     explicit LoanBook(ProgramValues &program);
     ~LoanBook();
     LoanBook(const LoanBook &) = delete;
@@ -123,7 +130,8 @@ public:
     static void RemoveEmptyDataFile(const QString &path);
 
 private:
-    // Keeps a copy of a data file that holds nothing readable before anything rewrites it, with a notice.
+    // Keeps a copy of a data file that is damaged (no header, or more lines that are no records than
+    // records) before anything rewrites it, with a notice; its records are loaded all the same.
     void keepUnreadable(const QString &fileName);
     // Notes the data files as the tables last saw them on disk.
     void noteFilesOnDisk();

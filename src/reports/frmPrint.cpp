@@ -132,8 +132,10 @@ void frmPrint::DoDocument()
     QString error;
     // The report file lives in the data folder and shows the user's records: theirs alone.
     if (!m_document.writeRtf(reportFile(), &error, platform::FileAccess::OwnerOnly)) {
-        WriteErrorLog(m_program, reportFile() + QStringLiteral(": ") + error);
-        componentError(ReportFileNotWritten);
+        const QString detail = QStringLiteral("The report file ") + reportFile()
+            + QStringLiteral(" was not written: ") + error;
+        WriteErrorLog(m_program, detail);
+        componentError(ReportFileNotWritten, detail);
     }
 }
 
@@ -265,10 +267,11 @@ void frmPrint::cmdSaveFile_Click()
             QStringLiteral("Save Report to File (RTF)"), MsgButtons::OK, MsgIcon::Exclamation);
 }
 
-void frmPrint::componentError(ComponentError code)
+void frmPrint::componentError(ComponentError code, const QString &detail)
 {
     m_program.ui->messageBox(QStringLiteral("The VSPrinter control raised the Error event with the ")
-                                 + QString::number(int(code)) + QStringLiteral(" code."),
+                                 + QString::number(int(code)) + QStringLiteral(" code.")
+                                 + (detail.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + detail),
                              Product::AppTitle, MsgButtons::OK, MsgIcon::None);
 }
 

@@ -56,7 +56,8 @@ private:
     void cmdPrinterSetup_Click();
     void cmdPageSetup_Click();
     void cmdSaveFile_Click();
-    void componentError(ComponentError code);
+    // The component's error message; detail (what failed and why) follows it when given.
+    void componentError(ComponentError code, const QString &detail = QString());
 
     std::unique_ptr<Ui::frmPrint> ui;
     ProgramValues &m_program;

@@ -70,9 +70,11 @@ void frmPrintCols::cmdPrint_Click()
         QString stored;
         for (const QString &caption : chosen)
             stored += caption + Separator;
-        WriteIni(m_program, QStringLiteral("Main"), QStringLiteral("PrintFields"), stored, m_program.IniPath);
-        WriteIni(m_program, QStringLiteral("Main"), QStringLiteral("PrintRowUL"),
-                 ui->chkRowUL->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), m_program.IniPath);
+        WriteIni(m_program, QStringLiteral("Main"),
+                 {{QStringLiteral("PrintFields"), stored},
+                  {QStringLiteral("PrintRowUL"),
+                   ui->chkRowUL->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}},
+                 m_program.IniPath);
         const ListColumns shown = columns();
         if (m_openPreview)
             m_openPreview(this, &shown);

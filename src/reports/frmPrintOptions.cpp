@@ -17,24 +17,19 @@
 
 namespace {
 
-// A stored choice, read by the leading-number rule and kept to 16 bits.
-int storedChoice(ProgramValues &program, const char *key, const char *fallback)
+// A stored choice, read by the leading-number rule. One outside first..last (a damaged settings file) is
+// logged and read as the default, so that it cannot stop every print.
+int storedChoice(ProgramValues &program, const char *key, int fallback, int first, int last)
 {
-    const double value = ReadNumber(ReadIni(program, QStringLiteral("Main"), QLatin1String(key),
-                                            QLatin1String(fallback), program.IniPath));
-    const double rounded = std::nearbyint(value);
-    if (!(rounded >= std::numeric_limits<qint16>::min() && rounded <= std::numeric_limits<qint16>::max()))
-        throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
-    return int(rounded);
-}
-
-// The option of that index; a stored index no option has is a failure.
-QRadioButton *option(QRadioButton *first, QRadioButton *second, int index)
-{
-    if (index != 0 && index != 1)
-        throw AppError(ErrorNumber::SubscriptOutOfRange,
-                       QStringLiteral("Control array element '%1' doesn't exist").arg(index));
-    return index == 0 ? first : second;
+    const QString text = ReadIni(program, QStringLiteral("Main"), QLatin1String(key),
+                                 QString::number(fallback), program.IniPath);
+    const double rounded = std::nearbyint(ReadNumber(text));
+    if (rounded >= first && rounded <= last)
+        return int(rounded);
+    WriteErrorLog(program,
+                  QStringLiteral("The setting %1=%2 in %3 is no choice of the print options; %4 is used.")
+                      .arg(QLatin1String(key), text, program.IniPath, QString::number(fallback)));
+    return fallback;
 }
 
 QString zeroOrOne(bool on)
@@ -81,12 +76,14 @@ frmPrintOptions::frmPrintOptions(FeatureContext &context, PreviewOpener openPrev
     format->addButton(ui->optFormat0);
     format->addButton(ui->optFormat1);
 
-    ui->chkNewPage->setChecked(storedChoice(program, "PrintNewPage", "0") != 0);
+    ui->chkNewPage->setChecked(storedChoice(program, "PrintNewPage", 0, std::numeric_limits<qint16>::min(),
+                                            std::numeric_limits<qint16>::max())
+                               != 0);
     program.PrintNewPage = ui->chkNewPage->isChecked();
-    const int range = storedChoice(program, "PrintRange", "0");
-    option(ui->optRecords0, ui->optRecords1, range)->setChecked(true); // runs its click handling
-    const int kind = storedChoice(program, "PrintFormat", "1");
-    option(ui->optFormat0, ui->optFormat1, kind)->setChecked(true);
+    const int range = storedChoice(program, "PrintRange", 0, 0, 1);
+    (range == 0 ? ui->optRecords0 : ui->optRecords1)->setChecked(true); // runs its click handling
+    const int kind = storedChoice(program, "PrintFormat", 1, 0, 1);
+    (kind == 0 ? ui->optFormat0 : ui->optFormat1)->setChecked(true);
 
     connect(ui->cmdPrint, &QPushButton::clicked, this, &frmPrintOptions::cmdPrint_Click);
     connect(ui->Command1, &QPushButton::clicked, this, &QDialog::reject);
@@ -109,12 +106,11 @@ void frmPrintOptions::optFormat_Click(int index)
 void frmPrintOptions::cmdPrint_Click()
 {
     ProgramValues &program = m_context.program;
-    WriteIni(program, QStringLiteral("Main"), QStringLiteral("PrintRange"),
-             zeroOrOne(ui->optRecords1->isChecked()), program.IniPath);
-    WriteIni(program, QStringLiteral("Main"), QStringLiteral("PrintFormat"),
-             zeroOrOne(ui->optFormat1->isChecked()), program.IniPath);
-    WriteIni(program, QStringLiteral("Main"), QStringLiteral("PrintNewPage"),
-             zeroOrOne(ui->chkNewPage->isChecked()), program.IniPath);
+    WriteIni(program, QStringLiteral("Main"),
+             {{QStringLiteral("PrintRange"), zeroOrOne(ui->optRecords1->isChecked())},
+              {QStringLiteral("PrintFormat"), zeroOrOne(ui->optFormat1->isChecked())},
+              {QStringLiteral("PrintNewPage"), zeroOrOne(ui->chkNewPage->isChecked())}},
+             program.IniPath);
     if (ui->optFormat1->isChecked()) {
         std::unique_ptr<frmPrintCols> columns;
         try {

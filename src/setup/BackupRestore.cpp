@@ -6,6 +6,7 @@
 #include "DataFilePair.h"
 #include "ErrorReport.h"
 #include "FileSystem.h"
+#include "LoanBook.h"
 #include "MainCommands.h"
 #include "ProgramValues.h"
 #include "Settings.h"
@@ -50,9 +51,6 @@ void copyOver(const QString &source, const QString &destination)
                            + QStringLiteral(" failed: ") + platform::fileResultText(result));
 }
 
-// The largest backup file taken: far more than 16,000 records of the largest record could fill.
-constexpr qint64 MaxBackupSize = qint64(64) * 1024 * 1024;
-
 // A backup file read whole, or why it cannot take the place of a data file: it must be the program's own
 // kind of file, complete: a header with the field and record counts, as many record lines as the header
 // counts, each with the header's number of values, and a line end after the last line. LF line ends are
@@ -66,18 +64,9 @@ struct BackupFile
 BackupFile readBackup(const QString &path, const QString &name)
 {
     BackupFile backup;
-    const QFileInfo info(platform::toLocalPath(path));
-    if (!info.isFile()) {
-        backup.problem = QStringLiteral("It is not a regular file.");
-        return backup;
-    }
-    if (info.size() > MaxBackupSize) {
-        backup.problem
-            = QStringLiteral("It is %1 bytes long, far more than a data file can be.").arg(info.size());
-        return backup;
-    }
+    // A file that is no regular one, or far longer than the record limit can fill, is refused unread.
     try {
-        backup.bytes = CdbFormat::readFile(platform::toLocalPath(path));
+        backup.bytes = CdbFormat::readFile(platform::toLocalPath(path), LoanBook::LargestFile());
     } catch (const AppError &error) {
         backup.problem = error.description();
         return backup;

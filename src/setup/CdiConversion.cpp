@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "CdbFormat.h"
 #include "FileSystem.h"
+#include "LoanBook.h"
 #include "SyncStatus.h"
 
 #include <QFileInfo>
@@ -18,7 +19,7 @@ void ConvertCdbToCdi(const QString &cdbPath)
         cdiPath.chop(4);
     cdiPath += QStringLiteral(".cdi");
 
-    const QByteArray cdb = CdbFormat::readFile(localCdb);
+    const QByteArray cdb = CdbFormat::readFile(localCdb, LoanBook::LargestFile());
     QByteArray cdi;
     cdi.reserve(cdb.size() + cdb.size() / 8);
     CdbFormat::forEachLine(QByteArrayView(cdb), [&cdi](QByteArrayView line) {

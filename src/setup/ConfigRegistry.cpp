@@ -161,8 +161,7 @@ void fillNewDataFolder(ProgramValues &program, const SetupEnvironment &environme
     makeFolder(program.DataPath + graphics);
     copyEveryFile(program.AppPath + graphics, program.DataPath + graphics);
 
-    program.BackupPath = ReadIni(program, QStringLiteral("Main"), QStringLiteral("BackupPath"),
-                                 program.DataPath + QStringLiteral("Backup") + separator(), program.IniPath);
+    program.BackupPath = ReadBackupPath(program, program.DataPath + QStringLiteral("Backup") + separator());
     const QString programFiles = environment.programFiles();
     if (!programFiles.isEmpty() && program.BackupPath.contains(programFiles)) {
         const QString backup = program.DataPath + QStringLiteral("backup") + separator();
@@ -241,7 +240,21 @@ bool config_registry(ProgramValues &program, const SetupEnvironment &environment
         } else {
             const QString machineDate = readMachine(program, QStringLiteral("install_date"));
             const QString machineType = readMachine(program, QStringLiteral("install_type"));
-            if (program.InstallType != machineType && userDate != machineDate) {
+            // Only a change between two known platforms is a conversion to ask about: with a missing machine
+            // key or a damaged type the question would offer to convert a platform into itself, and there
+            // is nothing known to convert to. Nothing changes then.
+            const auto known = [](const QString &type) {
+                return type == QLatin1String("Palm") || type == QLatin1String("WM")
+                    || type == QLatin1String("BB") || type == QLatin1String("Win");
+            };
+            const bool changed = program.InstallType != machineType && userDate != machineDate;
+            if (changed && !(known(program.InstallType) && known(machineType))) {
+                WriteSetupLog(
+                    program,
+                    QStringLiteral("Install Types AND Dates did not match, but HKCU / install_type = ")
+                        + program.InstallType + QStringLiteral(" and HKLM / install_type = ") + machineType
+                        + QStringLiteral(" are not both known: nothing converted"));
+            } else if (changed) {
                 const QString from = InstallTypeCaption(program.InstallType);
                 const QString to = InstallTypeCaption(machineType);
                 WriteSetupLog(program, QStringLiteral("Install Types AND Dates did not match..."));

@@ -158,12 +158,14 @@ void frmExport::cmdExport_Click()
     QString stored;
     for (const QString &caption : chosen)
         stored += caption + Separator;
-    WriteIni(program, kMain, QStringLiteral("ExportFile"), path, program.IniPath);
-    WriteIni(program, kMain, QStringLiteral("ExportFields"), stored, program.IniPath);
-    WriteIni(program, kMain, QStringLiteral("ExportRange"),
-             ui->optRecords1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), program.IniPath);
-    WriteIni(program, kMain, QStringLiteral("ExportDelim"), QString::number(delimiter), program.IniPath);
-    WriteIni(program, kMain, QStringLiteral("ExportDelimCustom"), ui->txtDelim->text(), program.IniPath);
+    WriteIni(program, kMain,
+             {{QStringLiteral("ExportFile"), path},
+              {QStringLiteral("ExportFields"), stored},
+              {QStringLiteral("ExportRange"),
+               ui->optRecords1->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
+              {QStringLiteral("ExportDelim"), QString::number(delimiter)},
+              {QStringLiteral("ExportDelimCustom"), ui->txtDelim->text()}},
+             program.IniPath);
 
     if (!checkExportFile(services, path))
         return;

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <optional>
 
 using namespace platform;
 
@@ -29,10 +30,16 @@ const QString kMain = QStringLiteral("Main");
 const QString Separator = QStringLiteral("~~");
 const QString CrLf = QStringLiteral("\r\n");
 
-// A file to read: it exists, hidden or not, and is no folder.
-bool isImportable(const QString &path)
+// Whether path is no file to read, and what "A valid file has not been selected" then adds (perhaps
+// nothing); none when it is one: it exists, hidden or not, and is a regular file (a pipe would stop the
+// program for good, a device never end).
+std::optional<QString> notImportable(const QString &path)
 {
-    return !path.isEmpty() && pathExists(path) && !QFileInfo(toLocalPath(path)).isDir();
+    if (path.isEmpty() || !pathExists(path))
+        return QString();
+    if (!QFileInfo(toLocalPath(path)).isFile())
+        return CrLf + CrLf + path + QStringLiteral(" is not a regular file (a folder, a pipe or a device).");
+    return std::nullopt;
 }
 
 // The first line of the file, from its first few KB only: a file of any size shows at once, and the
@@ -185,8 +192,8 @@ void frmImport::cmdFileName_Click()
             return;
         }
         ui->lblFile->setText(path);
-        if (!isImportable(path)) {
-            m_context.program.ui->messageBox(QStringLiteral("A valid file has not been selected"),
+        if (const std::optional<QString> problem = notImportable(path)) {
+            m_context.program.ui->messageBox(QStringLiteral("A valid file has not been selected") + *problem,
                                              QStringLiteral("Bad File Selection"), MsgButtons::OK,
                                              MsgIcon::Exclamation);
             ui->lblFile->clear();
@@ -213,8 +220,8 @@ void frmImport::cmdImport_Click()
 {
     UserServices &services = *m_context.program.ui;
     const QString path = ui->lblFile->text();
-    if (!isImportable(path)) {
-        services.messageBox(QStringLiteral("A valid file has not been selected"),
+    if (const std::optional<QString> problem = notImportable(path)) {
+        services.messageBox(QStringLiteral("A valid file has not been selected") + *problem,
                             QStringLiteral("Bad File Selection"), MsgButtons::OK, MsgIcon::Exclamation);
         return;
     }
@@ -234,16 +241,16 @@ void frmImport::cmdImport_Click()
     ui->cmdImport->hide();
     ui->cmdFileName->hide();
     try {
-        QFile device(toLocalPath(path));
-        if (!device.open(QIODevice::ReadOnly))
-            throw AppError(ErrorNumber::FileNotFound, device.errorString());
-        const QByteArray bytes = device.readAll();
-        device.close();
+        // A file far longer than the record limit can fill is refused unread.
+        QByteArray bytes;
+        QString refused;
+        platform::readRegularFile(toLocalPath(path), LoanBook::LargestFile(), &bytes, &refused);
         // A spreadsheet's own file or any other binary one, chosen by mistake, would make junk records.
-        const QString notText = notTextReason(bytes);
-        if (!notText.isEmpty()) {
+        const QString notText = refused.isEmpty() ? notTextReason(bytes) : QString();
+        if (!refused.isEmpty() || !notText.isEmpty()) {
             services.messageBox(QStringLiteral("A valid file has not been selected") + CrLf + CrLf + path
-                                    + QStringLiteral(" is not a text file: ") + notText
+                                    + (refused.isEmpty() ? QStringLiteral(" is not a text file: ") + notText
+                                                         : QLatin1Char(' ') + refused)
                                     + QStringLiteral(".  Nothing was imported."),
                                 QStringLiteral("Bad File Selection"), MsgButtons::OK, MsgIcon::Exclamation);
             ui->cmdImport->show();
@@ -272,10 +279,12 @@ void frmImport::importFile(const QString &path, const QByteArray &bytes, const Q
     QString stored;
     for (const QString &caption : fields)
         stored += caption + Separator;
-    WriteIni(program, kMain, QStringLiteral("ImportFile"), path, program.IniPath);
-    WriteIni(program, kMain, QStringLiteral("ImportFields"), stored, program.IniPath);
-    WriteIni(program, kMain, QStringLiteral("ImportHeaderRow"),
-             ui->chkHeader->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), program.IniPath);
+    WriteIni(program, kMain,
+             {{QStringLiteral("ImportFile"), path},
+              {QStringLiteral("ImportFields"), stored},
+              {QStringLiteral("ImportHeaderRow"),
+               ui->chkHeader->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}},
+             program.IniPath);
 
     ImportFile file(bytes);
     LoanImport import(m_context.book, fields, ui->optDL1->isChecked() ? QLatin1Char('\t') : QLatin1Char(','));

@@ -251,6 +251,23 @@ private slots:
                  (QStringList {"Select Export Filename", "Select Export Filename"}));
     }
 
+    // Settings that cannot be written are told once, with the file and the reason; the schedule is
+    // exported all the same, and its completion is told as it is.
+    void unwritableSettingsAreToldOnce()
+    {
+        m_setup->program.IniPath = m_setup->dir.filePath("missing/quandrivolplus.ini");
+        const QString path = m_out + "/schedule.txt";
+        m_setup->ui.expectMessage("An error occurred while writing to the ini file.\r\n\r\n"
+                                      + m_setup->program.IniPath + ": No such file or directory.",
+                                  "Quandrivol Zuza", MsgButtons::OK, MsgIcon::None);
+        expectComplete(*m_setup);
+        exportDialog(*m_setup, [&](frmExportAmort *dialog) {
+            chooseFile(*m_setup, dialog, path);
+            clickExport(dialog);
+        });
+        QCOMPARE(contents(path).split('\n').size(), 362); // the heading row and the 360 payments
+    }
+
     // Whatever the answer, the dialog stays open and nothing is written.
     void noFileSelected_data()
     {

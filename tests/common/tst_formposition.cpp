@@ -71,7 +71,8 @@ private slots:
         m_program.IniPath = m_dir.filePath(QStringLiteral("missing folder/quandrivolplus.ini"));
         QWidget window;
         window.setGeometry(100, 80, 640, 420);
-        m_ui->expectMessage(QStringLiteral("An error occurred while writing to the ini file."),
+        m_ui->expectMessage(QStringLiteral("An error occurred while writing to the ini file.\r\n\r\n")
+                                + m_program.IniPath + QStringLiteral(": No such file or directory."),
                             QStringLiteral("Quandrivol Zuza"), platform::MsgButtons::OK,
                             platform::MsgIcon::None);
         SaveFormPosition(m_program, &window);

@@ -110,7 +110,8 @@ public:
         QVERIFY(QDir().mkdir(dataPath + QStringLiteral("QuandrivolDB.cdb")));
         ui.expectMessage(
             QStringLiteral("An error occurred while loading data source 1.\r\n\r\nErrorCode =  75 (Path/File "
-                           "access error)\r\n\r\nIf this is a new install, try synchronizing your handheld "
+                           "access error: the file is not a regular file (a folder, a pipe or a device))"
+                           "\r\n\r\nIf this is a new install, try synchronizing your handheld "
                            "again. Also, you may need the MDAC update from our support page.\r\n\r\n"
                            "Filename = ")
                 + dataPath

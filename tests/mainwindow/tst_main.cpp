@@ -18,15 +18,15 @@ namespace {
 const QString kKeepChanges = QStringLiteral(
     "You have made changes that have not been saved.\r\n\r\nDo you want to go back and save changes?");
 
-// What the start-up says of a data file it cannot read, which it keeps beside itself.
+// What the start-up says of a data file without a header, which it keeps beside itself.
 QString unreadableNotice(const QString &file, const QString &copySuffix = QStringLiteral(".unreadable"))
 {
     return QStringLiteral("The data file ") + file
+        + QStringLiteral(" is damaged: it has no header line.\r\n\r\nThe file was kept as ") + file
+        + copySuffix
         + QStringLiteral(
-               " holds nothing this program can read: it has no header line and no record line.\r\n\r\n"
-               "The file was kept as ")
-        + file + copySuffix
-        + QStringLiteral(" before anything rewrites it. What could be read of it is shown as records.");
+               " before anything rewrites it. The records that could be read from it (0) are loaded; "
+               "the lines that are not records are not written back.");
 }
 
 QMap<QString, QString> houseFields()

@@ -153,14 +153,16 @@ private slots:
         f->program.IniPath = f->dir.path() + QStringLiteral("/missing folder/quandrivolplus.ini");
         FileSizeLimit limit(300);
         QVERIFY(limit.isActive());
-        f->ui.expectMessage("An error occurred while writing to the ini file.", "Quandrivol Zuza",
-                            MsgButtons::OK, MsgIcon::None);
+        f->ui.expectMessage("An error occurred while writing to the ini file.\r\n\r\n" + f->program.IniPath
+                                + ": No such file or directory.",
+                            "Quandrivol Zuza", MsgButtons::OK, MsgIcon::None);
         f->ui.expectMessage(closeAnyway(), "Quandrivol Zuza", MsgButtons::YesNo, MsgIcon::Exclamation,
                             MsgAnswer::No);
         QVERIFY(!f->close());
         QVERIFY(f->main->isVisible());
-        f->ui.expectMessage("An error occurred while writing to the ini file.", "Quandrivol Zuza",
-                            MsgButtons::OK, MsgIcon::None);
+        f->ui.expectMessage("An error occurred while writing to the ini file.\r\n\r\n" + f->program.IniPath
+                                + ": No such file or directory.",
+                            "Quandrivol Zuza", MsgButtons::OK, MsgIcon::None);
         f->ui.expectMessage(closeAnyway(), "Quandrivol Zuza", MsgButtons::YesNo, MsgIcon::Exclamation,
                             MsgAnswer::Yes);
         QVERIFY(f->close());
@@ -288,11 +290,10 @@ private slots:
         const QString file = f->dataPath + QStringLiteral("QuandrivolDB.cdb");
         f->ui.expectMessage(
             QStringLiteral("The data file ") + file
-                + QStringLiteral(" holds nothing this program can read: it has no header line and "
-                                 "no record line.\r\n\r\nThe file was kept as ")
-                + file
-                + QStringLiteral(".unreadable before anything rewrites it. What could be read of it "
-                                 "is shown as records."),
+                + QStringLiteral(" is damaged: it has no header line.\r\n\r\nThe file was kept as ") + file
+                + QStringLiteral(
+                    ".unreadable before anything rewrites it. The records that could be read "
+                    "from it (0) are loaded; the lines that are not records are not written back."),
             "Quandrivol Zuza", MsgButtons::OK, MsgIcon::Exclamation);
         QVERIFY(f->start());
         QCOMPARE(f->readFile("QuandrivolDB.cdb.unreadable"), garbage);

@@ -208,6 +208,76 @@ private slots:
         QCOMPARE(written.readAll(), QByteArray("new"));
     }
 #endif
+
+#ifndef Q_OS_WIN
+    // A file is read whole only when it is a regular file no longer than the limit: a pipe would block
+    // the program, a device never end, a huge sparse file take the memory. Each is refused unopened.
+    void readRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // empty: read
+        QTest::newRow("regular, at the limit") << "full" << QString();
+        QTest::newRow("one byte more")
+            << "over"
+            << "is 101 bytes long, more than the largest file the program reads (100 bytes)";
+        QTest::newRow("sparse 4 GB")
+            << "sparse"
+            << "is 4294967296 bytes long, more than the largest file the program reads (100 bytes)";
+        QTest::newRow("pipe") << "fifo"
+                              << "is not a regular file (a folder, a pipe or a device)";
+        QTest::newRow("link to a device") << "device"
+                                          << "is not a regular file (a folder, a pipe or a device)";
+        QTest::newRow("folder") << "folder"
+                                << "is not a regular file (a folder, a pipe or a device)";
+        QTest::newRow("missing") << "missing"
+                                 << "does not exist";
+    }
+    void readRegularFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("file");
+        if (kind == "full" || kind == "over") {
+            touch(path, QByteArray(kind == "full" ? 100 : 101, 'x'));
+        } else if (kind == "sparse") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(1) << 32));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "device") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(path));
+        }
+        QByteArray bytes = "before";
+        QString why;
+        QCOMPARE(platform::readRegularFile(path, 100, &bytes, &why), reason.isEmpty());
+        QCOMPARE(why, reason);
+        QCOMPARE(bytes, reason.isEmpty() ? QByteArray(100, 'x') : QByteArray("before"));
+    }
+
+    // A stored folder is absolute only as this system names folders.
+    void isAbsoluteFolder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("absolute");
+        QTest::newRow("root") << "/" << true;
+        QTest::newRow("absolute") << "/home/x/Backup/" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("relative") << "Backup" << false;
+        QTest::newRow("parent") << "../escape/" << false;
+        QTest::newRow("drive") << "C:\\Users\\x\\" << false;
+        QTest::newRow("resource") << ":/Backup/" << false;
+    }
+    void isAbsoluteFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, absolute);
+        QCOMPARE(platform::isAbsoluteFolder(folder), absolute);
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(tst_FileSystem)

@@ -89,10 +89,11 @@ private slots:
         QCOMPARE(asked, prompts);
     }
 
-    // The prompt: masked, at most 50 characters, Enter is OK; closing it gives nothing.
+    // The prompt: masked, as many characters as the preferences hold a password with (200: a longer one
+    // set on the handheld can be typed too), Enter is OK; closing it gives nothing.
     void prompt()
     {
-        const QString fifty = QString(50, QLatin1Char('p'));
+        const QString fifty = QString(200, QLatin1Char('p'));
         std::optional<QString> answer;
         whenModal<frmPassword>([&](frmPassword *window) {
             QCOMPARE(window->windowTitle(), QStringLiteral("Input Password"));
@@ -158,6 +159,46 @@ private slots:
             QCOMPARE(window->focusWidget(), window->findChild<QLineEdit *>("txtNewPW0"));
         });
         QCOMPARE(f->book->pref("password"), QStringLiteral("Secret"));
+    }
+
+    // A password the prompt could not take or the preferences file could not carry is refused with the
+    // characters that are not allowed; nothing is stored and the window stays.
+    void passwordsThatCannotBeKeptAreRefused_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("quote, comma, quote")
+            << "a\",\"b"
+            << "contains a double quote, a comma and a double quote in a row (\",\")";
+        QTest::newRow("tab") << "a\tb"
+                             << "contains a control character (such as a tab), which cannot be typed at the "
+                                "password prompt";
+        QTest::newRow("outside the code page")
+            << QString::fromUtf8("\u0416ab")
+            << QString::fromUtf8(
+                   "contains the character \"\u0416\" (U+0416), which the data files cannot hold");
+    }
+    void passwordsThatCannotBeKeptAreRefused()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, problem);
+        f->load("0x00000001,0x0000,\"password\",\"Secret\",\"\",\"\",0,0,0\r\n");
+        f->ui.expectMessage(
+            QStringLiteral("The new password cannot be used because it ") + problem
+                + QStringLiteral(".\r\n\r\nPlease enter a password without these characters."),
+            "Invalid Password", MsgButtons::OK, MsgIcon::Exclamation);
+        whenModal<frmChangePassword>([&](frmChangePassword *window) {
+            window->findChild<QLineEdit *>("txtCurrPW")->setText("Secret");
+            window->findChild<QLineEdit *>("txtNewPW0")->setText(password);
+            window->findChild<QLineEdit *>("txtNewPW1")->setText(password);
+            window->findChild<QPushButton *>("cmdPasswordOK")->click();
+            QVERIFY(window->isVisible());
+            QVERIFY(window->findChild<QLineEdit *>("txtNewPW0")->text().isEmpty());
+            window->reject();
+        });
+        mnuPassword_Click(*f->context);
+        QCOMPARE(f->book->pref("password"), QStringLiteral("Secret"));
+        QVERIFY(!QFile::exists(f->program.DataPath + "errorlog.txt"));
     }
 
     // The same password again is still written: a handheld that changed it meanwhile gets ours back.

@@ -229,6 +229,22 @@ private slots:
         QCOMPARE(recordLines(fileBytes(loanPath())), expected);
     }
 
+    // The error log quotes a value cut on load as the file holds it, "%1"-like text and all.
+    void cutValueIsLoggedAsItIs()
+    {
+        const QByteArray name = "50% down %1 and %2, rate %L3 " + QByteArray(32, 'x');
+        QByteArray line = "0x00000001,0x0000,\"k\",\"" + name + "\"";
+        for (int i = 0; i < 21; ++i)
+            line += ",\"\"";
+        QVERIFY(writeBytes(loanPath(), standardHeader(1) + line + CrLf));
+        auto loans = load(QString());
+        QVERIFY(loans);
+        const QByteArray log = fileBytes(m_dir->filePath(QStringLiteral("errorlog.txt")));
+        QVERIFY2(log.contains("\r\nLine 30, column 4 (Name): \"" + name.left(60)
+                              + "...\" cut to 50 characters.\r\n"),
+                 log.constData());
+    }
+
     void addedThenDeletedNeverReachesTheFile()
     {
         auto loans = load(QStringLiteral("loan_header_only.cdb"));
@@ -292,7 +308,7 @@ private slots:
         m_ui->expectMessage(
             QStringLiteral(
                 "An error occurred while loading data source 1.\r\n\r\nErrorCode =  75 (Path/File access "
-                "error)"
+                "error: the file is not a regular file (a folder, a pipe or a device))"
                 "\r\n\r\nIf this is a new install, try synchronizing your handheld again. Also, you may need "
                 "the MDAC update from our support page.\r\n\r\nFilename = ")
                 + m_program.DataPath + DataSource1::FileName

@@ -216,22 +216,26 @@ private slots:
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("errorlog.txt"))));
     }
 
-    // A loaded value the table cannot take as it is goes to the error log with the file, line and column.
+    // A loaded value the table cannot take as it is goes to the error log with the file, line and column;
+    // the password's value never does, only that it was cut.
     void valueCutOnLoadIsLogged()
     {
         QVERIFY(writeBytes(prefsPath(),
-                           prefsHeader(2) + "0x00000001,0x0000,\"escrow_ins\",\"2\",\"\",\"\",0,0,0\r\n"
-                               + "0x00000002,0x0000,\"password\",\"" + QByteArray(205, 'p')
-                               + "\",\"\",\"\",0,0,0\r\n"));
+                           prefsHeader(2) + "0x00000001,0x0000,\"escrow_ins\",\"" + QByteArray(205, 'e')
+                               + "\",\"\",\"\",0,0,0\r\n" + "0x00000002,0x0000,\"password\",\""
+                               + QByteArray(205, 'p') + "\",\"\",\"\",0,0,0\r\n"));
         auto prefs = load(QString());
         QCOMPARE(visible(prefs->Records()).last(),
                  QStringLiteral("password=0x0000:") + QString(200, QLatin1Char('p')));
         const QByteArray log = fileBytes(m_dir->filePath(QStringLiteral("errorlog.txt")));
         QVERIFY2(
             log.contains("Values of " + prefs->fileName().toUtf8()
-                         + " were not loaded as the file holds them:\r\nLine 15, column 4 (PrefsStr1): \""
-                         + QByteArray(60, 'p') + "...\" cut to 200 characters.\r\n"),
+                         + " were not loaded as the file holds them:\r\nLine 14, column 4 (PrefsStr1): \""
+                         + QByteArray(60, 'e')
+                         + "...\" cut to 200 characters.\r\nLine 15, column 4 (PrefsStr1): The password "
+                           "cut to 200 characters.\r\n"),
             log.constData());
+        QVERIFY(!log.contains("ppp"));
     }
 
     void numbersAreWrittenWhole()

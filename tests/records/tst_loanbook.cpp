@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "CdbFormat.h"
 #include "CdbTestFiles.h"
 #include "LoanBook.h"
 #include "ProgramValues.h"
@@ -12,6 +13,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace SyncStatus;
 
@@ -307,6 +310,151 @@ private slots:
             QVERIFY2(error.contains(QStringLiteral("Nothing was written")), qPrintable(error));
             QVERIFY(book->filesReplaced());
         }
+    }
+
+    // A damaged data file (no header, or more lines that are no records than records) is kept as
+    // <name>.unreadable, unchanged, and the person told, before anything rewrites it; its records are
+    // loaded all the same. Lines that are no records are never written back as records.
+    void damagedFileIsKeptAndItsJunkNotWrittenBack_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("damage"); // empty: not damaged
+        QTest::addColumn<QStringList>("loaded");
+        const QByteArray house = loanLine("0x00000011", "0x0000", "house", "House");
+        const QByteArray barn = loanLine("0x00000012", "0x0004", "barn", "Barn");
+        QByteArray junk;
+        for (int i = 0; i < 300; ++i)
+            junk += "junk line " + QByteArray::number(i) + ", no \"record\" here\r\n";
+        // Random bytes whose first line happens to begin with "#", as a header does.
+        QByteArray random = "#";
+        quint32 seed = 7;
+        for (int i = 0; i < 20000; ++i) {
+            seed = seed * 1103515245 + 12345;
+            random += char(seed >> 24);
+        }
+        const QStringList both = {"0x00000012 0x0004 barn Barn", "0x00000011 0x0000 house House"};
+        QTest::newRow("random bytes after a #")
+            << random << "%1 of its %2 lines are not records" << QStringList();
+        QTest::newRow("records without a header") << house + barn << "it has no header line" << both;
+        QTest::newRow("mostly junk, two records")
+            << LoanHeader + house + junk + barn << "%1 of its %2 lines are not records" << both;
+        QTest::newRow("one junk line among records")
+            << LoanHeader + house + "a junk line\r\n#a late header line\r\n" + barn + barn << QString()
+            << QStringList {"0x00000012 0x0004 barn Barn", "0x00000012 0x0004 barn Barn",
+                            "0x00000011 0x0000 house House"};
+        QTest::newRow("header only") << LoanHeader << QString() << QStringList();
+    }
+    void damagedFileIsKeptAndItsJunkNotWrittenBack()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, damage);
+        QFETCH(QStringList, loaded);
+        const QString loans = m_program.DataPath + QStringLiteral("QuandrivolDB.cdb");
+        writeBytes(loans, file);
+        writeBytes(m_program.DataPath + QStringLiteral("QuandrivolPrefs.cdb"), PrefsHeader);
+        LoanBook book(m_program);
+        book.load();
+        QCOMPARE(records(book), loaded);
+        if (damage.isEmpty()) {
+            QVERIFY(book.loadNotices().isEmpty());
+            QVERIFY(!QFile::exists(loans + QStringLiteral(".unreadable")));
+        } else {
+            const CdbFormat::FileShape shape = CdbFormat::shapeOf(file);
+            QCOMPARE(
+                book.loadNotices(),
+                QStringList {QStringLiteral("The data file ") + loans + QStringLiteral(" is damaged: ")
+                             + damage.arg(shape.others).arg(shape.others + shape.records)
+                             + QStringLiteral(".\r\n\r\nThe file was kept as ") + loans
+                             + QStringLiteral(".unreadable before anything rewrites it. The records that "
+                                              "could be read from it (%1) are loaded; the lines that are "
+                                              "not records are not written back.")
+                                   .arg(loaded.size())});
+            QCOMPARE(fileBytes(loans + QStringLiteral(".unreadable")), file);
+        }
+        QVERIFY(book.SaveDBs());
+        // The saved file holds the header and the loaded records, nothing else.
+        const QList<QByteArray> lines = fileBytes(loans).split('\n');
+        int recordLines = 0;
+        for (const QByteArray &line : lines)
+            recordLines += line.size() > 1 && !line.startsWith('#');
+        QCOMPARE(recordLines, loaded.size());
+    }
+
+    // A damaged preferences file is kept before the duplicate sweep rewrites it.
+    void damagedPreferencesAreKeptBeforeTheSweep()
+    {
+        const QByteArray prefs = "0x00000001,0x0000,\"escrow_tax\",\"3\",\"\",\"\",0,0,0\r\n"
+                                 "0x00000002,0x0000,\"escrow_tax\",\"6\",\"\",\"\",0,0,0\r\n";
+        writeBytes(m_program.DataPath + QStringLiteral("QuandrivolPrefs.cdb"), prefs);
+        writeBytes(m_program.DataPath + QStringLiteral("QuandrivolDB.cdb"), LoanHeader);
+        LoanBook book(m_program);
+        book.load();
+        QCOMPARE(book.loadNotices().size(), 1);
+        QVERIFY(book.loadNotices().first().contains(QStringLiteral("is damaged: it has no header line.")));
+        QCOMPARE(fileBytes(m_program.DataPath + QStringLiteral("QuandrivolPrefs.cdb.unreadable")), prefs);
+        QCOMPARE(book.pref(QStringLiteral("escrow_tax")), QStringLiteral("3"));
+    }
+
+    // A data file that is no regular file, or far longer than the record limit can fill, is refused with its
+    // reason before it is read: a pipe would stop the start-up for good, a huge file take all the memory.
+    void dataFileThatCannotBeOneIsRefusedUnread_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("pipe") << "fifo"
+                              << "is not a regular file (a folder, a pipe or a device)";
+        QTest::newRow("device") << "device"
+                                << "is not a regular file (a folder, a pipe or a device)";
+        QTest::newRow("huge sparse file")
+            << "huge"
+            << QStringLiteral("is %1 bytes long, more than the largest file the program reads (%2 bytes)")
+                   .arg(LoanBook::LargestFile() + 1)
+                   .arg(LoanBook::LargestFile());
+    }
+    void dataFileThatCannotBeOneIsRefusedUnread()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString loans = m_program.DataPath + QStringLiteral("QuandrivolDB.cdb");
+        writeBytes(m_program.DataPath + QStringLiteral("QuandrivolPrefs.cdb"), PrefsHeader);
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(loans).constData(), 0600), 0);
+        } else if (kind == "device") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), loans));
+        } else {
+            QFile file(loans);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(LoanBook::LargestFile() + 1)); // sparse: takes no room on the disk
+        }
+        LoanBook book(m_program);
+        try {
+            book.load();
+            QFAIL("the file was read");
+        } catch (const ContextError &error) {
+            QCOMPARE(error.context(), QStringLiteral("loading data source 1"));
+            QCOMPARE(error.description(), QStringLiteral("Path/File access error: the file ") + reason);
+        }
+        QVERIFY(!QFile::exists(loans + QStringLiteral(".unreadable")));
+    }
+
+    // The limit is the record limit's worth of the largest record the writer can write, with room for the
+    // header, and not much more.
+    void largestFileHoldsTheRecordLimitOfTheLargestRecord()
+    {
+        auto book = open({});
+        Recordset &table = book->loans();
+        QStringList values;
+        for (int column = 0; column < table.fieldCount(); ++column)
+            values << (column == 0       ? QStringLiteral("0x00000001")
+                           : column == 1 ? StatusModified
+                                         : QString(table.fieldSize(column), QLatin1Char('"')));
+        QString line;
+        CdbFormat::appendLoanLine(line, values, table.fieldIndex(QStringLiteral("Note")));
+        const qint64 largest = line.size();
+        QVERIFY2(LoanBook::MaxRecords * largest + LoanHeader.size() + 23 * 30 <= LoanBook::LargestFile(),
+                 qPrintable(QString::number(LoanBook::LargestFile())));
+        QVERIFY(LoanBook::LargestFile() <= (LoanBook::MaxRecords + 1) * largest);
+        QCOMPARE(m_program.LargestFile, LoanBook::LargestFile());
     }
 };
 

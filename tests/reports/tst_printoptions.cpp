@@ -161,21 +161,58 @@ private slots:
         QCOMPARE(ini("PrintFormat"), QStringLiteral("1"));
     }
 
-    // A stored range no option has ends the command with the error report.
-    void storedChoiceWithoutAnOptionIsReported()
+    // A stored choice no option has (a damaged settings file) is logged and read as the default: the print
+    // options open as they would without it.
+    void storedChoiceWithoutAnOptionIsTheDefault_data()
     {
-        WriteIni(f->program, "Main", "PrintRange", "2", f->program.IniPath);
-        const QString crlf = QStringLiteral("\r\n");
-        f->ui.expectMessage(
-            QStringLiteral("An error occurred while printing.") + crlf + crlf
-                + QStringLiteral("ErrorCode =  9 (Control array element '2' doesn't exist)") + crlf + crlf
-                + QStringLiteral("If you continue to get this error,") + crlf + QStringLiteral("check ")
-                + f->program.SupportWebSite + QStringLiteral(" for support on this product.") + crlf + crlf
-                + QStringLiteral("If a solution cannot be found online,") + crlf
-                + QStringLiteral("then e-mail tech support at ") + f->program.SupportEmail + QLatin1Char('.'),
-            "Error", MsgButtons::OK, MsgIcon::None);
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("range 7") << "PrintRange"
+                                 << "7";
+        QTest::newRow("range -1") << "PrintRange"
+                                  << "-1";
+        QTest::newRow("range beyond 16 bits") << "PrintRange"
+                                              << "99999";
+        QTest::newRow("format 2") << "PrintFormat"
+                                  << "2";
+        QTest::newRow("new page beyond 16 bits") << "PrintNewPage"
+                                                 << "40000";
+    }
+    void storedChoiceWithoutAnOptionIsTheDefault()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        WriteIni(f->program, "Main", key, stored, f->program.IniPath);
+        whenModal<frmPrintOptions>([](frmPrintOptions *dialog) {
+            QVERIFY(child<QRadioButton>(dialog, "optRecords0")->isChecked());
+            QVERIFY(child<QRadioButton>(dialog, "optFormat1")->isChecked());
+            QVERIFY(!child<QCheckBox>(dialog, "chkNewPage")->isChecked());
+            dialog->reject();
+        });
         print();
-        QCOMPARE(m_previews, 0);
+        QFile log(f->program.DataPath + "errorlog.txt");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        QVERIFY2(text.contains(("The setting " + key + "=" + stored + " in " + f->program.IniPath
+                                + " is no choice of the print options; ")
+                                   .toUtf8()),
+                 text.constData());
+    }
+
+    // A settings file that cannot be written is told once, with the file and the reason, and the preview
+    // opens all the same.
+    void unwritableSettingsAreToldOnce()
+    {
+        f->program.IniPath = f->program.DataPath + "missing/quandrivolplus.ini";
+        f->ui.expectMessage("An error occurred while writing to the ini file.\r\n\r\n" + f->program.IniPath
+                                + ": No such file or directory.",
+                            "Quandrivol Zuza", MsgButtons::OK, MsgIcon::None);
+        whenModal<frmPrintOptions>([](frmPrintOptions *dialog) {
+            child<QRadioButton>(dialog, "optFormat0")->setChecked(true);
+            child<QPushButton>(dialog, "cmdPrint")->click();
+        });
+        print();
+        QCOMPARE(m_previews, 1);
     }
 };
 

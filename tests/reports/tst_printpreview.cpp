@@ -371,13 +371,16 @@ private slots:
         QCOMPARE(readback::fileBytes(target), readback::fileBytes(path("report.rtf")));
     }
 
-    // The report file in the data folder could not be rewritten (a folder stands in its place): Save to File
-    // still saves the document shown, from memory, never an older report file.
+    // The report file in the data folder could not be rewritten (a folder stands in its place): the person
+    // is told once, with the file and the reason; Save to File still saves the document shown, from memory,
+    // never an older report file.
     void saveToFileWithoutTheReportFile()
     {
         QVERIFY(QDir().mkpath(path("report.rtf/older")));
-        m_ui.expectMessage("The VSPrinter control raised the Error event with the 1 code.", "Quandrivol Zuza",
-                           MsgButtons::OK, MsgIcon::None);
+        m_ui.expectMessage(
+            "The VSPrinter control raised the Error event with the 1 code.\r\n\r\nThe report file "
+                + path("report.rtf") + " was not written: Is a directory",
+            "Quandrivol Zuza", MsgButtons::OK, MsgIcon::None);
         detailedReport(false);
         const QString target = m_dir->filePath("saved.rtf");
         m_ui.answerFileDialog(target);

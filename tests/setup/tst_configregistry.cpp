@@ -318,6 +318,37 @@ private slots:
                 + QStringLiteral("Set Registry: HKCU / install_date = 12/01/2026\r\n") + doneWithConfig());
     }
 
+    // A conversion is asked about only between two known platforms: with the machine's type missing or
+    // either type unknown, nothing is asked and nothing changes.
+    void unknownTypeIsNoConversion_data()
+    {
+        QTest::addColumn<QString>("userType");
+        QTest::addColumn<QString>("machineType"); // null: the machine key is missing
+        QTest::newRow("unknown type, machine key missing") << "XX" << QString();
+        QTest::newRow("Palm, machine key missing") << "Palm" << QString();
+        QTest::newRow("unknown type, Windows only") << "XX"
+                                                    << "Win";
+        QTest::newRow("Windows Mobile, unknown machine type") << "WM"
+                                                              << "Mac";
+    }
+    void unknownTypeIsNoConversion()
+    {
+        QFETCH(QString, userType);
+        QFETCH(QString, machineType);
+        SetupFixture::writeFile(f->dataPath + QStringLiteral("QuandrivolDB.cdb"), "loans");
+        if (!machineType.isNull())
+            setInstaller(machineType, QStringLiteral("12/01/2026"));
+        setUser(f->dataPath, userType, QStringLiteral("06/01/2025"));
+        QVERIFY(config_registry(f->program, f->env));
+        QCOMPARE(f->program.InstallType, userType);
+        QCOMPARE(user(QStringLiteral("install_type")), userType);
+        QCOMPARE(user(QStringLiteral("install_date")), QStringLiteral("06/01/2025"));
+        QCOMPARE(SetupFixture::setupLog(f->dataPath),
+                 QStringLiteral("Install Types AND Dates did not match, but HKCU / install_type = ")
+                     + userType + QStringLiteral(" and HKLM / install_type = ") + machineType
+                     + QStringLiteral(" are not both known: nothing converted\r\n"));
+    }
+
     void changedTypeAndDateAnsweredNo()
     {
         SetupFixture::writeFile(f->dataPath + QStringLiteral("QuandrivolDB.cdb"), "loans");

@@ -5,6 +5,7 @@
 #include "FeatureContext.h"
 #include "FieldChooser.h"
 #include "ImportLines.h"
+#include "LoanBook.h"
 #include "LoanImport.h"
 #include "ScriptedUserServices.h"
 #include "Settings.h"
@@ -27,6 +28,8 @@
 #include <QTimer>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -480,6 +483,45 @@ private slots:
             QVERIFY(dialog->isVisible());
             QVERIFY(child<QPushButton>(dialog, "cmdImport")->isVisible());
             QVERIFY(child<QPushButton>(dialog, "cmdFileName")->isVisible());
+            click(dialog, "cmdCancel");
+        });
+        mnuImport_Click(*m_context);
+        QCOMPARE(m_t->loans().recordCount(), 2);
+    }
+
+    // A pipe (which would stop the window for good) is no file to import; a file far longer than the record
+    // limit can fill is refused unread. Each is said with the file and the reason, and nothing is imported.
+    void importRefusesWhatCannotBeRead()
+    {
+        const QString pipe = path("pipe.csv");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString huge = path("huge.csv");
+        {
+            QFile file(huge);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("Name\r\nHouse\r\n") > 0);
+            QVERIFY(file.resize(LoanBook::LargestFile() + 1)); // sparse: takes no room on the disk
+        }
+        whenModal<frmImport>([&](frmImport *dialog) {
+            dialog->chooser()->setChosen({"Name"});
+            m_ui.answerFileDialog(pipe);
+            m_ui.expectMessage(QStringLiteral("A valid file has not been selected\r\n\r\n") + pipe
+                                   + QStringLiteral(" is not a regular file (a folder, a pipe or a device)."),
+                               "Bad File Selection", MsgButtons::OK, MsgIcon::Exclamation);
+            click(dialog, "cmdFileName");
+            QCOMPARE(child<QLabel>(dialog, "lblFile")->text(), QString());
+            m_ui.answerFileDialog(huge);
+            click(dialog, "cmdFileName");
+            QCOMPARE(child<QLabel>(dialog, "lblSample")->text(), QStringLiteral("Name"));
+            m_ui.expectMessage(
+                QStringLiteral("A valid file has not been selected\r\n\r\n") + huge
+                    + QStringLiteral(" is %1 bytes long, more than the largest file the program reads (%2 "
+                                     "bytes).  Nothing was imported.")
+                          .arg(LoanBook::LargestFile() + 1)
+                          .arg(LoanBook::LargestFile()),
+                "Bad File Selection", MsgButtons::OK, MsgIcon::Exclamation);
+            click(dialog, "cmdImport");
+            QVERIFY(dialog->isVisible());
             click(dialog, "cmdCancel");
         });
         mnuImport_Click(*m_context);
