@@ -197,16 +197,26 @@ ExtraPayments LoanBook::extras(const QString &key) const
     return m_extras.value(key);
 }
 
-bool LoanBook::setExtras(const QString &key, const ExtraPayments &extras, QString *error)
+namespace {
+
+// The files on disk are newer than the tables (filesReplaced): true, with why nothing is written in error.
+bool refusedAsStale(LoanBook &book, QString *error)
 {
     QString why;
-    if (filesReplaced(&why)) {
-        if (error)
-            *error = why + CrLf + CrLf
-                + QStringLiteral(
-                         "Nothing was written, so that they are kept. Restart the program to see them.");
+    if (!book.filesReplaced(&why))
         return false;
-    }
+    if (error)
+        *error = why + CrLf + CrLf
+            + QStringLiteral("Nothing was written, so that they are kept. Restart the program to see them.");
+    return true;
+}
+
+} // namespace
+
+bool LoanBook::setExtras(const QString &key, const ExtraPayments &extras, QString *error)
+{
+    if (refusedAsStale(*this, error))
+        return false;
     if (extras.isEmpty())
         m_extras.remove(key);
     else
@@ -528,14 +538,8 @@ bool LoanBook::deleteByKey(const QString &key)
 
 bool LoanBook::SaveDBs(QString *error)
 {
-    QString why;
-    if (filesReplaced(&why)) {
-        if (error)
-            *error = why + CrLf + CrLf
-                + QStringLiteral(
-                         "Nothing was written, so that they are kept. Restart the program to see them.");
+    if (refusedAsStale(*this, error))
         return false;
-    }
     bool saved = m_loans->SaveDBs(*m_prefs, error);
     // Even a half-done save is the program's own writing.
     noteFilesOnDisk();
