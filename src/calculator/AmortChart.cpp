@@ -116,5 +116,7 @@ QString AmortChartPointText(const AmortTable &table, int row)
         text += QStringLiteral("   ") + date;
     text += QStringLiteral("   Balance: ") + AmortValueText(v.endBal) + QStringLiteral("   Principal: ")
         + AmortValueText(v.principal) + QStringLiteral("   Interest: ") + AmortValueText(v.interest);
+    if (v.extra != 0)
+        text += QStringLiteral("   Extra: ") + AmortValueText(v.extra);
     return text;
 }

@@ -46,5 +46,6 @@ std::vector<AmortChartTick> AmortChartTicks(const AmortTable &table, int count);
 
 // The row nearest to payment number x (clamped to the schedule); -1 when there are no rows.
 int AmortChartRowAt(const AmortTable &table, double x);
-// What hovering a payment shows: its number, its date (when the schedule shows dates) and its amounts.
+// What hovering a payment shows: its number, its date (when the schedule shows dates) and its amounts (the
+// extra payment when it has one).
 QString AmortChartPointText(const AmortTable &table, int row);

@@ -5,6 +5,7 @@
 #include <QDate>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -139,18 +140,18 @@ QString oneTimeExtraText(const OneTimeExtra &extra, qint64 payment, qint64 paidO
 }
 
 QList<qint64> oneTimeExtraPayments(const ExtraPayments &extras, const LoanTerms &terms,
-                                   const LoanFields &fields)
+                                   const LoanFields &fields, qint64 planPayments)
 {
     QList<qint64> payments;
-    if (extras.oneTime.isEmpty())
-        return payments;
-    const AmortCalendar calendar(terms, fields);
-    const qint64 last = amortOutcome(terms, fields).payments;
+    std::optional<AmortCalendar> calendar;
     for (const OneTimeExtra &extra : extras.oneTime) {
-        if (extra.date.isEmpty())
-            payments << (extra.payment <= last ? extra.payment : 0);
-        else
-            payments << calendar.paymentOn(QDate::fromString(extra.date, DateFormat), last);
+        if (extra.date.isEmpty()) {
+            payments << (extra.payment <= planPayments ? extra.payment : 0);
+        } else {
+            if (!calendar)
+                calendar.emplace(terms, fields);
+            payments << calendar->paymentOn(QDate::fromString(extra.date, DateFormat), planPayments);
+        }
     }
     return payments;
 }

@@ -41,9 +41,9 @@ OneTimeExtraEntry readOneTimeExtra(const QString &at, const QString &amount, con
 QString oneTimeExtraText(const OneTimeExtra &extra, qint64 payment, qint64 paidOff);
 
 // The payment each one-time extra of extras is paid with: its number, or for a date the first payment on or
-// after it (0 when none of the plan's is).
+// after it (0 when none of the plan's planPayments payments is).
 QList<qint64> oneTimeExtraPayments(const ExtraPayments &extras, const LoanTerms &terms,
-                                   const LoanFields &fields);
+                                   const LoanFields &fields, qint64 planPayments);
 
 // The schedule with extras against the plan, as the window's labels show them.
 struct AmortExtrasSummary

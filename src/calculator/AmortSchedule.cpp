@@ -193,6 +193,12 @@ void AmortTable::clearRows(int dateItem)
     m_dateItem = dateItem;
 }
 
+void AmortTable::reserveRows(double rows)
+{
+    if (rows > 0)
+        m_lines.reserve(size_t(std::min(rows, double(Amort::MaxRows))));
+}
+
 void AmortTable::appendRow(const AmortRow &row, const AmortChoices &choices)
 {
     Line line;
@@ -243,15 +249,17 @@ AmortCalendar::Date AmortCalendar::date(qint64 k) const
     Date date;
     date.day = qint16(m_start.day());
     if (m_weeks) {
-        const QDate day = m_start.addDays(7 * k);
-        if (!day.isValid() || day.year() > 9999)
+        // One conversion of the day number into its parts.
+        int year = 0, month = 0, day = 0;
+        m_start.addDays(7 * k).getDate(&year, &month, &day);
+        if (year <= 0 || year > 9999)
             throw AppError(ErrorNumber::InvalidProcedureCall,
                            QStringLiteral("Invalid procedure call or argument: the date of payment %1 "
                                           "is past 12/31/9999")
                                .arg(k));
-        date.month = qint16(day.month());
-        date.year = qint16(day.year());
-        date.day = qint16(day.day());
+        date.month = qint16(month);
+        date.year = qint16(year);
+        date.day = qint16(day);
     } else {
         date.month = datePart(roundHalfEven(m_monthStep * double(k) + m_m0), k, "month");
         date.year = datePart(m_y0, k, "year");
@@ -446,6 +454,7 @@ void BuildAmortTable(AmortTable &grid, AmortRow &row, const LoanTerms &terms, co
             terms, fields, extras, row, err_status,
             [&] {
                 grid.clearRows(choices.dateItem);
+                grid.reserveRows(AmortCalendar(terms, fields).payments());
                 grid.setOutcome(AmortOutcome(), !extras.isEmpty());
             },
             [&](const AmortRow &built) { grid.appendRow(built, choices); });

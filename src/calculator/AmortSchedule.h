@@ -118,6 +118,9 @@ public:
 
     // The build's steps (BuildAmortTable).
     void clearRows(int dateItem);
+    // Room for this many payment rows (capped at Amort::MaxRows), so a long schedule is not copied as it
+    // grows.
+    void reserveRows(double rows);
     void setOutcome(const AmortOutcome &outcome, bool hasExtras)
     {
         m_outcome = outcome;

@@ -49,7 +49,7 @@ frmAmort::frmAmort(LoanFields &fields, LoanTerms &terms, AmortRow &row, ProgramV
         value->setTextFormat(Qt::PlainText);
     // Shown once the schedule has extra payments.
     ui->frmExtraSummary->hide();
-    ui->lstExtras->setMaximumHeight(5 * fontMetrics().height());
+    ui->lstExtras->setFixedHeight(4 * fontMetrics().lineSpacing() + 2 * ui->lstExtras->frameWidth() + 4);
 
     // The lists start with nothing chosen; opening the window chooses (Qt would choose the first item).
     ui->cboAmortN->addItems(Amort::DateItems);
@@ -233,6 +233,12 @@ bool frmAmort::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void frmAmort::done(int result)
+{
+    txtExtraRecurring_Done();
+    QDialog::done(result);
+}
+
 void frmAmort::txtExtraRecurring_Done()
 {
     if (m_extrasBusy || !m_scenarioKey)
@@ -321,7 +327,7 @@ void frmAmort::showExtras()
     const AmortOutcome &outcome = table.outcome();
     QList<qint64> payments;
     try {
-        payments = oneTimeExtraPayments(m_extras, m_terms, m_fields);
+        payments = oneTimeExtraPayments(m_extras, m_terms, m_fields, m_plan.outcome().payments);
     } catch (...) {
         // A schedule that cannot be dated has reported it; its extras are listed without their payments.
     }

@@ -56,6 +56,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // An amount typed with every payment counts when the window closes, as when its field is left.
+    void done(int result) override;
 
 private:
     friend void cmdAmort_Click(QWidget *parent, LoanFields &editorFields, LoanTerms &terms, AmortRow &row,

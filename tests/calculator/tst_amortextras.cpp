@@ -383,7 +383,7 @@ private slots:
                 QCOMPARE(entry.extra.date, "06/20/2012");
                 QCOMPARE(entry.extra.amount, 1000.0);
                 current.oneTime.append(entry.extra);
-                QCOMPARE(oneTimeExtraPayments(current, area.terms, area.fields), QList<qint64> {17});
+                QCOMPARE(oneTimeExtraPayments(current, area.terms, area.fields, 360), QList<qint64> {17});
                 QCOMPARE(oneTimeExtraText(entry.extra, 17, 0), "06/20/2012 (Pmt 17): 1000.00");
             }
         } else {

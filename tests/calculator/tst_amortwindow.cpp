@@ -295,9 +295,12 @@ private slots:
             QCOMPARE(child<QLineEdit>(window, "txtExtraAmount")->text(), "100.00");
             QVERIFY(child<QRadioButton>(window, "optExtraRecast")->isChecked());
             QVERIFY(!child<QGroupBox>(window, "frmExtraSummary")->isHidden());
+            // Typed and the window closed: the amount counts as when its field is left.
+            child<QLineEdit>(window, "txtExtraAmount")->setText("50");
             checked = true;
         });
         QVERIFY(checked);
+        QCOMPARE(setup.book->extras("house").recurring, 50.0);
     }
 
     // A scenario not yet saved has no extras to keep them with: the part says so and takes nothing.
