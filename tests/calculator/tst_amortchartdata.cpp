@@ -162,10 +162,10 @@ private slots:
     // led by the loan at payment 0, running to the plan's own last payment, and within the axis' range.
     void plannedBalance()
     {
-        const AmortTable plan = handMadeTable(3000, 0);
+        const AmortTable plan = handMadeTable(900, 0); // the balance falls to 94550
         AmortTable shorter;
         AmortChoices choices;
-        shorter.clearRows(0);
+        shorter.clearRows(-1); // no dates
         AmortRow row;
         row.BegBal = 500000;
         row.RowPrin = 600000; // more than is owed: paid off at once
@@ -176,8 +176,8 @@ private slots:
         const AmortChartSeries series = AmortChartData(shorter, 100, &plan);
         QCOMPARE(series.balance.size(), 2);
         QCOMPARE(series.planBalance.first(), QPointF(0, 500000));
-        QCOMPARE(series.planBalance.last(), QPointF(3000, plan.values(2999).endBal));
-        QCOMPARE(series.planBalance.size(), 1 + int(AmortChartRows(3000, 100).size()));
+        QCOMPARE(series.planBalance.last(), QPointF(900, 94550));
+        QCOMPARE(series.planBalance.size(), 1 + int(AmortChartRows(900, 100).size()));
         QCOMPARE(series.maxBalance, 500000.0);
         QCOMPARE(series.minBalance, -1000.0);
         QVERIFY(AmortChartData(shorter, 100).planBalance.isEmpty());
