@@ -1,12 +1,14 @@
 // The amortization window: "&Amortize..." from the click to a painted window (validation, overview, the
 // schedule, its grid and its chart), resizing the open window (the chart samples its rows again), the
 // schedule alone, the chart's sampling alone and the chart drawn as the report's picture, for a 30-year
-// loan with weekly payments (1,560 rows) and a schedule of 100,000 weekly payments. Peak memory is reported
+// loan with weekly payments (1,560 rows) and a schedule of 100,000 weekly payments, which is also opened
+// with a recurring extra payment and 100 one-time extras. Peak memory is reported
 // as the process's maximum resident size.
 #include "AmortChart.h"
 #include "AmortChartView.h"
 #include "AmortSchedule.h"
 #include "BenchSupport.h"
+#include "LoanBook.h"
 #include "LoanFields.h"
 #include "LoanInputs.h"
 #include "LoanSolvers.h"
@@ -16,8 +18,10 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QFile>
 #include <QMap>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -94,6 +98,56 @@ void openWindow(benchmark::State &state)
     reportPeakMemory(state);
 }
 BENCHMARK(openWindow)->Arg(0)->Arg(1)->ArgNames({"loan"})->Unit(benchmark::kMillisecond);
+
+// The same click for the 100,000-payment schedule of a saved scenario with extra payments: 1.00 more with
+// every payment and 100 one-time extras of 500.00 (one every 1,000 payments). The window builds the
+// schedule with them and the plan without them, and the chart plots both.
+void openWindowWithExtras(benchmark::State &state)
+{
+    Loan loan(1);
+    QTemporaryDir dir;
+    loan.program.DataPath = dir.path() + QLatin1Char('/');
+    const QByteArray header = "#CDBID: ZELK\r\n#MAJREV: 2\r\n#MINREV: 0\r\n#FLDCNT: 7\r\n#RECCNT: 0\r\n"
+                              "#SYNCMODE: MERGE\r\n";
+    for (const char *name : {"QuandrivolPrefs.cdb", "QuandrivolDB.cdb"}) {
+        QFile file(loan.program.DataPath + QLatin1String(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size()) {
+            state.SkipWithError("cannot write the data files");
+            return;
+        }
+    }
+    LoanBook book(loan.program);
+    book.load();
+    ExtraPayments extras;
+    extras.recurring = 1;
+    for (int n = 0; n < 100; ++n)
+        extras.oneTime.append({500 + 1000 * n, QString(), 500});
+    const QString key = QStringLiteral("bench");
+    if (!book.setExtras(key, extras)) {
+        state.SkipWithError("cannot keep the extras");
+        return;
+    }
+    int shownRows = -1;
+    bool summaryShown = false;
+    for (auto _ : state) {
+        QTimer::singleShot(0, [&] {
+            auto *window = qobject_cast<frmAmort *>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            window->grab();
+            shownRows = window->findChild<QTableView *>(QStringLiteral("gridAmort"))->model()->rowCount();
+            summaryShown = !window->findChild<QWidget *>(QStringLiteral("frmExtraSummary"))->isHidden();
+            window->accept();
+        });
+        cmdAmort_Click(nullptr, loan.fields, loan.terms, loan.row, loan.program, &book, {}, key);
+        if (shownRows != loan.rows || !summaryShown || loan.ui.messages != 0) {
+            state.SkipWithError("the window did not show the whole schedule with its extras");
+            break;
+        }
+    }
+    reportPeakMemory(state);
+}
+BENCHMARK(openWindowWithExtras)->Unit(benchmark::kMillisecond);
 
 // BuildAmortTable alone, from the validated loan.
 void buildSchedule(benchmark::State &state)

@@ -29,7 +29,7 @@ std::vector<int> AmortChartRows(int rowCount, int columns)
     return rows;
 }
 
-AmortChartSeries AmortChartData(const AmortTable &table, int columns)
+AmortChartSeries AmortChartData(const AmortTable &table, int columns, const AmortTable *plan)
 {
     AmortChartSeries series;
     const std::vector<int> rows = AmortChartRows(table.rowCount(), columns);
@@ -52,6 +52,17 @@ AmortChartSeries AmortChartData(const AmortTable &table, int columns)
         series.maxBalance = std::max(series.maxBalance, v.endBal);
         series.minPayment = std::min({series.minPayment, v.interest, v.interest + v.principal});
         series.maxPayment = std::max({series.maxPayment, v.interest, v.interest + v.principal});
+    }
+    if (plan && plan->rowCount() > 0) {
+        const std::vector<int> planRows = AmortChartRows(plan->rowCount(), columns);
+        series.planBalance.reserve(qsizetype(planRows.size()) + 1);
+        series.planBalance.append(QPointF(0, loan));
+        for (int row : planRows) {
+            const double balance = plan->values(row).endBal;
+            series.planBalance.append(QPointF(row + 1, balance));
+            series.minBalance = std::min(series.minBalance, balance);
+            series.maxBalance = std::max(series.maxBalance, balance);
+        }
     }
     return series;
 }
@@ -105,5 +116,7 @@ QString AmortChartPointText(const AmortTable &table, int row)
         text += QStringLiteral("   ") + date;
     text += QStringLiteral("   Balance: ") + AmortValueText(v.endBal) + QStringLiteral("   Principal: ")
         + AmortValueText(v.principal) + QStringLiteral("   Interest: ") + AmortValueText(v.interest);
+    if (v.extra != 0)
+        text += QStringLiteral("   Extra: ") + AmortValueText(v.extra);
     return text;
 }

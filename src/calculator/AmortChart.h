@@ -21,6 +21,8 @@ struct AmortChartSeries
 {
     // The balance after each plotted payment, led by the balance before the first (x 0).
     QList<QPointF> balance;
+    // The balance of the plan without extra payments, the same way; empty when none is given.
+    QList<QPointF> planBalance;
     // The interest of each plotted payment: the lower area.
     QList<QPointF> interest;
     // Interest plus principal of each plotted payment: the top of the principal area stacked on the interest.
@@ -29,7 +31,8 @@ struct AmortChartSeries
     double minBalance = 0, maxBalance = 0;
     double minPayment = 0, maxPayment = 0;
 };
-AmortChartSeries AmortChartData(const AmortTable &table, int columns);
+// plan: the schedule without extra payments when the table has them (null or empty: none).
+AmortChartSeries AmortChartData(const AmortTable &table, int columns, const AmortTable *plan = nullptr);
 
 // A label of the time axis: the payment number it stands at and its text.
 struct AmortChartTick
@@ -43,5 +46,6 @@ std::vector<AmortChartTick> AmortChartTicks(const AmortTable &table, int count);
 
 // The row nearest to payment number x (clamped to the schedule); -1 when there are no rows.
 int AmortChartRowAt(const AmortTable &table, double x);
-// What hovering a payment shows: its number, its date (when the schedule shows dates) and its amounts.
+// What hovering a payment shows: its number, its date (when the schedule shows dates) and its amounts (the
+// extra payment when it has one).
 QString AmortChartPointText(const AmortTable &table, int row);

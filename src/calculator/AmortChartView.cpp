@@ -10,6 +10,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,6 +32,7 @@ int labelCount(double width)
 
 AmortChart::AmortChart()
     : m_balance(new QLineSeries(this))
+    , m_plan(new QLineSeries(this))
     , m_interest(new QLineSeries(this))
     , m_payment(new QLineSeries(this))
     , m_interestArea(new QAreaSeries(m_interest))
@@ -40,15 +42,21 @@ AmortChart::AmortChart()
     , m_paymentAxis(new QValueAxis(this))
 {
     m_balance->setName(QStringLiteral("Balance"));
+    m_plan->setName(QStringLiteral("Planned balance"));
     m_interestArea->setName(QStringLiteral("Interest"));
     m_principalArea->setName(QStringLiteral("Principal"));
     // The areas under the line; the balance drawn last stays on top.
     addSeries(m_interestArea);
     addSeries(m_principalArea);
+    addSeries(m_plan);
     addSeries(m_balance);
     QPen balancePen(QColor(0x1f, 0x4e, 0x9a));
     balancePen.setWidthF(2);
     m_balance->setPen(balancePen);
+    QPen planPen(QColor(0x80, 0x80, 0x80));
+    planPen.setWidthF(1.5);
+    planPen.setStyle(Qt::DashLine);
+    m_plan->setPen(planPen);
     m_interestArea->setColor(QColor(0xe0, 0x8a, 0x2e));
     m_interestArea->setBorderColor(QColor(0xb0, 0x60, 0x10));
     m_principalArea->setColor(QColor(0x7c, 0xc0, 0x6e));
@@ -64,8 +72,10 @@ AmortChart::AmortChart()
     addAxis(m_time, Qt::AlignBottom);
     addAxis(m_balanceAxis, Qt::AlignLeft);
     addAxis(m_paymentAxis, Qt::AlignRight);
-    m_balance->attachAxis(m_time);
-    m_balance->attachAxis(m_balanceAxis);
+    for (QLineSeries *line : {m_balance, m_plan}) {
+        line->attachAxis(m_time);
+        line->attachAxis(m_balanceAxis);
+    }
     for (QAreaSeries *area : {m_interestArea, m_principalArea}) {
         area->attachAxis(m_time);
         area->attachAxis(m_paymentAxis);
@@ -75,9 +85,10 @@ AmortChart::AmortChart()
     connect(this, &QChart::plotAreaChanged, this, &AmortChart::plotAreaChange);
 }
 
-void AmortChart::setTable(const AmortTable *table)
+void AmortChart::setTable(const AmortTable *table, const AmortTable *plan)
 {
     m_table = table;
+    m_planTable = plan;
     replot();
 }
 
@@ -88,20 +99,29 @@ void AmortChart::replot()
     const double width = plotArea().width();
     // Before the chart has its size, a plot as wide as a typical window's.
     m_columns = width >= 1 ? int(std::ceil(width)) : 600;
-    const AmortChartSeries data = AmortChartData(table, m_columns);
+    const AmortChartSeries data = AmortChartData(table, m_columns, m_planTable);
     m_balance->replace(data.balance);
+    m_plan->replace(data.planBalance);
+    // Without extra payments the chart is the plan's alone: no second balance, none in the legend.
+    m_plan->setVisible(!data.planBalance.isEmpty());
+    const auto markers = legend()->markers(m_plan);
+    for (QLegendMarker *marker : markers)
+        marker->setVisible(!data.planBalance.isEmpty());
     m_interest->replace(data.interest);
     m_payment->replace(data.payment);
 
-    const int rows = table.rowCount();
+    // The time axis runs to the later end of the two schedules.
+    const AmortTable &longer
+        = m_planTable && m_planTable->rowCount() > table.rowCount() ? *m_planTable : table;
+    const int rows = longer.rowCount();
     for (const QString &label : m_time->categoriesLabels())
         m_time->remove(label);
     m_time->setStartValue(0);
-    for (const AmortChartTick &tick : AmortChartTicks(table, labelCount(m_columns)))
+    for (const AmortChartTick &tick : AmortChartTicks(longer, labelCount(m_columns)))
         m_time->append(tick.label, tick.x);
     m_time->setRange(0, std::max(rows, 1));
-    m_time->setTitleText(rows > 0 && table.cell(0, 1).isEmpty() ? QStringLiteral("Payment #")
-                                                                : QStringLiteral("Payment date"));
+    m_time->setTitleText(rows > 0 && longer.cell(0, 1).isEmpty() ? QStringLiteral("Payment #")
+                                                                 : QStringLiteral("Payment date"));
     // A schedule of zeros still gets an axis to draw.
     m_balanceAxis->setRange(data.minBalance, data.maxBalance > data.minBalance ? data.maxBalance : 1);
     m_balanceAxis->applyNiceNumbers();
@@ -190,11 +210,11 @@ QByteArray ChartPicture(QChart *chart, QSize size, qreal ratio, const std::funct
     return png;
 }
 
-QByteArray AmortChartPicture(const AmortTable &table, QSize size, qreal ratio)
+QByteArray AmortChartPicture(const AmortTable &table, QSize size, qreal ratio, const AmortTable *plan)
 {
     if (table.rowCount() <= 0 || size.isEmpty())
         return QByteArray();
     auto *chart = new AmortChart;
-    chart->setTable(&table);
+    chart->setTable(&table, plan);
     return ChartPicture(chart, size, ratio, [chart] { chart->replot(); });
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
 class AmortTable;
 class QAreaSeries;
@@ -22,14 +23,17 @@ class AmortChart : public QChart
 public:
     AmortChart();
 
-    // Plots table (which must outlive the chart or the next setTable); null plots nothing.
-    void setTable(const AmortTable *table);
+    // Plots table (which must outlive the chart or the next setTable); null plots nothing. plan, when the
+    // table has extra payments: the schedule without them, whose balance is plotted as the planned balance
+    // on the balance axis (it must outlive the chart or the next setTable).
+    void setTable(const AmortTable *table, const AmortTable *plan = nullptr);
     // Plots the table again, after a build changed it.
     void replot();
     // The pixel columns the series were sampled for.
     int plottedColumns() const { return m_columns; }
 
     QLineSeries *balanceSeries() const { return m_balance; }
+    QLineSeries *planSeries() const { return m_plan; }
     QLineSeries *interestLine() const { return m_interest; }
     QLineSeries *paymentLine() const { return m_payment; }
     const AmortTable *table() const { return m_table; }
@@ -38,7 +42,9 @@ private:
     void plotAreaChange();
 
     const AmortTable *m_table = nullptr;
+    const AmortTable *m_planTable = nullptr;
     QLineSeries *m_balance;
+    QLineSeries *m_plan;
     QLineSeries *m_interest;
     QLineSeries *m_payment;
     QAreaSeries *m_interestArea;
@@ -73,7 +79,9 @@ private:
 
 // The same chart drawn for print: size in logical pixels (96 to the inch, so fonts keep their size on paper),
 // ratio device pixels to each; a PNG file's bytes, empty when the table has no rows.
-QByteArray AmortChartPicture(const AmortTable &table, QSize size, qreal ratio);
+// plan as for AmortChart::setTable.
+QByteArray AmortChartPicture(const AmortTable &table, QSize size, qreal ratio,
+                             const AmortTable *plan = nullptr);
 
 // Draws chart (which the call takes over) as a PNG picture of size logical pixels at ratio device pixels
 // to each; plot, when given, runs once the chart has laid itself out at that size (a chart that samples

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The amortization window's texts that the amortization report prints: the overview, the payment details,
@@ -17,6 +18,8 @@ struct AmortReportSource
     QString dateHeading; // the date-format choice's text
     QStringList columnHeadings; // the four value columns' texts
     std::vector<QStringList> rows; // the grid, title row first
+    // The extra payments and what they bring, caption and value; empty when the schedule has none.
+    QList<std::pair<QString, QString>> extras;
     // The window's chart of the schedule drawn as a PNG picture for a box of the given size in twips; empty
     // bytes (or no function) when there is nothing to draw.
     std::function<QByteArray(int widthTwips, int heightTwips)> chartPicture;

@@ -7,6 +7,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -98,6 +100,8 @@ double AmortColumnValue(const AmortRow &row, int item)
         return row.BegBal;
     case 5:
         return row.EndBal;
+    case 6:
+        return row.Extra;
     default:
         return row.RowPrin;
     }
@@ -189,12 +193,18 @@ void AmortTable::clearRows(int dateItem)
     m_dateItem = dateItem;
 }
 
+void AmortTable::reserveRows(double rows)
+{
+    if (rows > 0)
+        m_lines.reserve(size_t(std::min(rows, double(Amort::MaxRows))));
+}
+
 void AmortTable::appendRow(const AmortRow &row, const AmortChoices &choices)
 {
     Line line;
     for (size_t c = 0; c < line.values.size(); ++c)
         line.values[c] = AmortColumnValue(row, choices.columnItems[c]);
-    line.amounts = {row.BegBal, row.EndBal, row.RowPrin, row.Int};
+    line.amounts = {row.BegBal, row.EndBal, row.RowPrin, row.Int, row.Extra};
     line.day = row.PayDay;
     line.month = row.PayMonth;
     line.year = row.PayYear;
@@ -220,86 +230,235 @@ void AmortTable::setColumnWidths()
     m_twips = Amort::ColumnTwips;
 }
 
+AmortCalendar::AmortCalendar(const LoanTerms &terms, const LoanFields &fields)
+    : m_start(startDate(fields.text(QStringLiteral("dtDate0"))))
+    , m_monthStep(12 / terms.Pratio)
+    , m_weeks(fields.text(QStringLiteral("cboLength")) == QLatin1String("weeks"))
+{
+    m_m0 = roundHalfEven(m_start.month() - m_monthStep);
+    m_y0 = m_start.year();
+    while (m_m0 < 1) {
+        m_m0 += 12;
+        m_y0 -= 1;
+    }
+    m_payments = roundHalfEven(terms.Length * terms.Pratio);
+}
+
+AmortCalendar::Date AmortCalendar::date(qint64 k) const
+{
+    Date date;
+    date.day = qint16(m_start.day());
+    if (m_weeks) {
+        // One conversion of the day number into its parts.
+        int year = 0, month = 0, day = 0;
+        m_start.addDays(7 * k).getDate(&year, &month, &day);
+        if (year <= 0 || year > 9999)
+            throw AppError(ErrorNumber::InvalidProcedureCall,
+                           QStringLiteral("Invalid procedure call or argument: the date of payment %1 "
+                                          "is past 12/31/9999")
+                               .arg(k));
+        date.month = qint16(month);
+        date.year = qint16(year);
+        date.day = qint16(day);
+    } else {
+        date.month = datePart(roundHalfEven(m_monthStep * double(k) + m_m0), k, "month");
+        date.year = datePart(m_y0, k, "year");
+        if (date.month > 12) {
+            // Whole years in one step rather than twelve months at a time.
+            const int years = (date.month - 1) / 12;
+            date.month = qint16(date.month - 12 * years);
+            date.year = datePart(double(date.year) + years, k, "year");
+        }
+    }
+    if (date.year <= 1000)
+        date.year = qint16(date.year + (date.year >= 100 ? 1900 : 2000));
+    return date;
+}
+
+namespace {
+
+// Dates compared as their rows carry them (a monthly row may carry the 31st of a shorter month).
+qint64 dateOrder(int year, int month, int day)
+{
+    return (qint64(year) * 16 + month) * 32 + day;
+}
+
+qint64 dateOrder(const AmortCalendar::Date &date)
+{
+    return dateOrder(date.year, date.month, date.day);
+}
+
+} // namespace
+
+qint64 AmortCalendar::paymentOn(const QDate &date, qint64 last) const
+{
+    const qint64 wanted = dateOrder(date.year(), date.month(), date.day());
+    if (last < 1 || dateOrder(this->date(last)) < wanted)
+        return 0;
+    // Payment dates only move forward: the first one on or after the date by halving.
+    qint64 low = 1;
+    qint64 high = last;
+    while (low < high) {
+        const qint64 middle = low + (high - low) / 2;
+        if (dateOrder(this->date(middle)) >= wanted)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+namespace {
+
+// The one-time extras in the order the schedule meets them: by payment number, and by date.
+struct ExtrasDue
+{
+    std::vector<std::pair<qint64, double>> byPayment;
+    std::vector<std::pair<qint64, double>> byDate; // date order, amount
+    size_t nextPayment = 0;
+    size_t nextDate = 0;
+
+    explicit ExtrasDue(const ExtraPayments &extras)
+    {
+        for (const OneTimeExtra &extra : extras.oneTime) {
+            if (extra.date.isEmpty()) {
+                byPayment.emplace_back(extra.payment, extra.amount);
+            } else {
+                const QDate date = QDate::fromString(extra.date, QStringLiteral("MM/dd/yyyy"));
+                if (date.isValid())
+                    byDate.emplace_back(dateOrder(date.year(), date.month(), date.day()), extra.amount);
+            }
+        }
+        std::stable_sort(byPayment.begin(), byPayment.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::stable_sort(byDate.begin(), byDate.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+    }
+
+    // The one-time extras of payment k, dated on or before its date.
+    double at(qint64 k, const AmortCalendar::Date &date)
+    {
+        double amount = 0;
+        for (; nextPayment < byPayment.size() && byPayment[nextPayment].first <= k; ++nextPayment)
+            amount += byPayment[nextPayment].second;
+        const qint64 order = dateOrder(date);
+        for (; nextDate < byDate.size() && byDate[nextDate].first <= order; ++nextDate)
+            amount += byDate[nextDate].second;
+        return amount;
+    }
+};
+
+// The payment that repays balance in n payments leaving balloon, in cents as a lender quotes it; never
+// less than the interest, so a balance already below the balloon is carried to the end, where it is due.
+double recastPayment(double balance, double i, double n, double balloon)
+{
+    const double payment = std::round(Annuity::payment(balance, i, n, balloon) * 100) / 100;
+    const double interest = balance * i;
+    return payment >= interest ? payment : interest;
+}
+
+// The schedule, row by row: each row's values go to row and then to eachRow. err_status follows the steps.
+AmortOutcome runSchedule(const LoanTerms &terms, const LoanFields &fields, const ExtraPayments &extras,
+                         AmortRow &row, QString &err_status, const std::function<void()> &beforeRows,
+                         const std::function<void(const AmortRow &)> &eachRow)
+{
+    AmortOutcome outcome;
+    err_status = QStringLiteral("9.0");
+    const QDate start = startDate(fields.text(QStringLiteral("dtDate0")));
+    err_status = QStringLiteral("9.0 (") + start.toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char(')');
+    err_status = QStringLiteral("9.1");
+    const AmortCalendar calendar(terms, fields);
+    row.PayDay = qint16(calendar.start().day());
+    const double N = calendar.payments();
+
+    err_status = QStringLiteral("9.2");
+    if (beforeRows)
+        beforeRows();
+    const double i = terms.PeriodRate;
+    const double P = terms.Prin;
+    ExtrasDue due(extras);
+    // The run since the last extra payment: its starting balance and payment number, the interest paid
+    // before it, and the principal-and-interest payment.
+    double segStart = P;
+    qint64 segK0 = 0;
+    double segTotInt = 0;
+    double pay = terms.Pmt;
+    for (qint64 k = 1; k <= N; ++k) {
+        if (k > Amort::MaxRows)
+            throw AppError(
+                ErrorNumber::OutOfMemory,
+                QStringLiteral("Out of memory: a schedule holds at most %1 payments").arg(Amort::MaxRows));
+        const AmortCalendar::Date date = calendar.date(k);
+        row.PayMonth = date.month;
+        row.PayYear = date.year;
+        row.PayDay = date.day;
+
+        // Balances by the closed formulas, from the start of the run.
+        AmortBalances amounts = amortBalances(segStart, pay, i, k - segK0);
+        finite(amounts.begBal, k);
+        finite(amounts.endBal, k);
+        const double regularEnd = amounts.endBal;
+        double extra = 0;
+        if (!amounts.paidOff) {
+            extra = (extras.recurring > 0 && k >= extras.recurringFrom ? extras.recurring : 0)
+                + due.at(k, date);
+            if (extra >= amounts.endBal) {
+                // The extra pays off what is left, and no more.
+                extra = amounts.endBal;
+                amounts.endBal = 0;
+                amounts.paidOff = true;
+            } else {
+                amounts.endBal -= extra;
+            }
+        }
+        row.BegBal = amounts.begBal;
+        row.EndBal = amounts.endBal;
+        row.Int = amounts.interest;
+        row.RowPrin = amounts.principal + extra;
+        row.Extra = extra;
+        row.TotPrin = P - amounts.endBal;
+        row.TotInt = segTotInt + pay * double(k - segK0) - (segStart - regularEnd) + amounts.overshoot;
+        if (eachRow)
+            eachRow(row);
+
+        outcome.payments = k;
+        outcome.day = row.PayDay;
+        outcome.month = row.PayMonth;
+        outcome.year = row.PayYear;
+        outcome.interest = row.TotInt;
+        outcome.extras += extra;
+        outcome.endBalance = row.EndBal;
+        // The schedule ends with the payment that pays the loan off, however long the loan was set.
+        if (amounts.paidOff)
+            break;
+        if (extra > 0) {
+            segStart = amounts.endBal;
+            segK0 = k;
+            segTotInt = row.TotInt;
+            if (extras.recast && double(k) < N)
+                pay = recastPayment(segStart, i, N - double(k), terms.Balloon);
+        }
+    }
+    outcome.payment = pay;
+    return outcome;
+}
+
+} // namespace
+
 void BuildAmortTable(AmortTable &grid, AmortRow &row, const LoanTerms &terms, const LoanFields &fields,
-                     const AmortChoices &choices)
+                     const AmortChoices &choices, const ExtraPayments &extras)
 {
     QString err_status;
     try {
-        err_status = QStringLiteral("9.0");
-        const QDate start = startDate(fields.text(QStringLiteral("dtDate0")));
-        err_status
-            = QStringLiteral("9.0 (") + start.toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char(')');
-        row.PayDay = qint16(start.day());
-
-        err_status = QStringLiteral("9.1");
-        const double monthStep = 12 / terms.Pratio;
-        double m0 = roundHalfEven(start.month() - monthStep);
-        double y0 = start.year();
-        while (m0 < 1) {
-            m0 += 12;
-            y0 -= 1;
-        }
-        const double N = roundHalfEven(terms.Length * terms.Pratio);
-
-        err_status = QStringLiteral("9.2");
-        grid.clearRows(choices.dateItem);
-        const bool weeks = fields.text(QStringLiteral("cboLength")) == QLatin1String("weeks");
-        const double i = terms.PeriodRate;
-        const double P = terms.Prin;
-        const double p = terms.Pmt;
-        for (qint64 k = 1; k <= N; ++k) {
-            if (k > Amort::MaxRows)
-                throw AppError(ErrorNumber::OutOfMemory,
-                               QStringLiteral("Out of memory: a schedule holds at most %1 payments")
-                                   .arg(Amort::MaxRows));
-
-            // Date.
-            qint16 payMonth = 0;
-            qint16 payYear = 0;
-            qint16 payDay = row.PayDay;
-            if (weeks) {
-                const QDate date = start.addDays(7 * k);
-                if (!date.isValid() || date.year() > 9999)
-                    throw AppError(
-                        ErrorNumber::InvalidProcedureCall,
-                        QStringLiteral("Invalid procedure call or argument: the date of payment %1 "
-                                       "is past 12/31/9999")
-                            .arg(k));
-                payMonth = qint16(date.month());
-                payYear = qint16(date.year());
-                payDay = qint16(date.day());
-            } else {
-                payMonth = datePart(roundHalfEven(monthStep * double(k) + m0), k, "month");
-                payYear = datePart(y0, k, "year");
-                if (payMonth > 12) {
-                    // Whole years in one step rather than twelve months at a time.
-                    const int years = (payMonth - 1) / 12;
-                    payMonth = qint16(payMonth - 12 * years);
-                    payYear = datePart(double(payYear) + years, k, "year");
-                }
-            }
-            if (payYear <= 1000)
-                payYear = qint16(payYear + (payYear >= 100 ? 1900 : 2000));
-            row.PayMonth = payMonth;
-            row.PayYear = payYear;
-            row.PayDay = payDay;
-
-            // Balances by the closed formulas.
-            const AmortBalances amounts = amortBalances(P, p, i, k);
-            finite(amounts.begBal, k);
-            finite(amounts.endBal, k);
-            row.BegBal = amounts.begBal;
-            row.EndBal = amounts.endBal;
-            row.Int = amounts.interest;
-            row.RowPrin = amounts.principal;
-            row.TotPrin = P - amounts.endBal;
-            row.TotInt = p * double(k) - row.TotPrin + amounts.overshoot;
-
-            grid.appendRow(row, choices);
-            // The schedule ends with the payment that pays the loan off, however long the loan was set.
-            if (amounts.paidOff)
-                break;
-        }
+        const AmortOutcome outcome = runSchedule(
+            terms, fields, extras, row, err_status,
+            [&] {
+                grid.clearRows(choices.dateItem);
+                grid.reserveRows(AmortCalendar(terms, fields).payments());
+                grid.setOutcome(AmortOutcome(), !extras.isEmpty());
+            },
+            [&](const AmortRow &built) { grid.appendRow(built, choices); });
+        grid.setOutcome(outcome, !extras.isEmpty());
 
         err_status = QStringLiteral("9.3");
         grid.setHeadings(choices);
@@ -310,4 +469,11 @@ void BuildAmortTable(AmortTable &grid, AmortRow &row, const LoanTerms &terms, co
         throw ContextError(QStringLiteral("building amortization table (err_status = %1)").arg(err_status),
                            AppError::current());
     }
+}
+
+AmortOutcome amortOutcome(const LoanTerms &terms, const LoanFields &fields, const ExtraPayments &extras)
+{
+    AmortRow row;
+    QString err_status;
+    return runSchedule(terms, fields, extras, row, err_status, {}, {});
 }

@@ -2,7 +2,9 @@
 
 #include "LoanFields.h"
 #include "LoanTerms.h"
+#include "ScenarioExtras.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -26,13 +28,15 @@ struct AmortRow
     double RowPrin = 0; // principal part of this payment
     double TotPrin = 0; // principal paid up to and including this payment
     double TotInt = 0; // interest paid up to and including this payment
+    double Extra = 0; // the extra payment made with this payment, part of RowPrin
 };
 
 namespace Amort {
 // The items of the four value lists; an item's index chooses the value (AmortColumnValue).
 inline const QStringList ColumnItems
     = {QStringLiteral("Prin"),    QStringLiteral("Int"),     QStringLiteral("Tot Prin"),
-       QStringLiteral("Tot Int"), QStringLiteral("Beg Bal"), QStringLiteral("End Bal")};
+       QStringLiteral("Tot Int"), QStringLiteral("Beg Bal"), QStringLiteral("End Bal"),
+       QStringLiteral("Extra")};
 // The items of the date list: "M.YY", "M.D.YY", "D.M.YY".
 inline const QStringList DateItems
     = {QStringLiteral("M.YY"), QStringLiteral("M.D.YY"), QStringLiteral("D.M.YY")};
@@ -54,8 +58,8 @@ struct AmortChoices
     std::array<int, Amort::ValueColumns> columnItems = {0, 1, 2, 3}; // indexes into Amort::ColumnItems
 };
 
-// The value list item `item` chooses from row: 0 RowPrin, 1 Int, 2 TotPrin, 3 TotInt, 4 BegBal, 5 EndBal;
-// RowPrin when no item (or an unknown one) is chosen.
+// The value list item `item` chooses from row: 0 RowPrin, 1 Int, 2 TotPrin, 3 TotInt, 4 BegBal, 5 EndBal,
+// 6 Extra; RowPrin when no item (or an unknown one) is chosen.
 double AmortColumnValue(const AmortRow &row, int item);
 // A value as the grid shows it: two decimals, 0 as "0.00", "-" when negative, "." as separator.
 QString AmortValueText(double value);
@@ -70,8 +74,20 @@ struct AmortRowValues
 {
     double begBal = 0;
     double endBal = 0;
-    double principal = 0;
+    double principal = 0; // the extra payment included
     double interest = 0;
+    double extra = 0;
+};
+
+// What a schedule came to.
+struct AmortOutcome
+{
+    qint64 payments = 0; // its rows
+    qint16 day = 0, month = 0, year = 0; // the last payment's date, as its row carries it
+    double interest = 0; // the interest of all its payments
+    double extras = 0; // the extra payments made
+    double endBalance = 0; // what is left after the last payment (a balloon)
+    double payment = 0; // the principal-and-interest payment in force at the end (a recast lowers it)
 };
 
 // The schedule as the amortization grid shows it: a heading row and one row per payment, six columns. A
@@ -107,8 +123,21 @@ public:
     // day, the value with the most digits): what the column must have room for. Empty without rows.
     QString widestText(int column) const;
 
+    // What the last build came to.
+    const AmortOutcome &outcome() const { return m_outcome; }
+    // Whether the last build had extra payments to make.
+    bool hasExtras() const { return m_hasExtras; }
+
     // The build's steps (BuildAmortTable).
     void clearRows(int dateItem);
+    // Room for this many payment rows (capped at Amort::MaxRows), so a long schedule is not copied as it
+    // grows.
+    void reserveRows(double rows);
+    void setOutcome(const AmortOutcome &outcome, bool hasExtras)
+    {
+        m_outcome = outcome;
+        m_hasExtras = hasExtras;
+    }
     void appendRow(const AmortRow &row, const AmortChoices &choices);
     void setHeadings(const AmortChoices &choices);
     void setColumnWidths();
@@ -126,6 +155,8 @@ private:
     int m_dateItem = -1; // the date item the rows were built with
     std::array<QString, Amort::ColumnCount> m_headings;
     std::array<int, Amort::ColumnCount> m_twips = {};
+    AmortOutcome m_outcome;
+    bool m_hasExtras = false;
 };
 
 // Payment k of a loan of prin paid by pmt (principal and interest) at the period rate i, by the closed
@@ -153,12 +184,50 @@ struct AmortPayoff
 // when the schedule runs its full length.
 std::optional<AmortPayoff> amortPayoff(const LoanTerms &terms);
 
-// Rebuilds grid from the loan: Prin, Pmt, PeriodRate, Length and Pratio of terms (as the amortization
-// window's validators left them), the start date of fields' "dtDate0" ("MM/dd/yyyy"; today when empty) and
-// the length unit of "cboLength". Leaves the last row's values in row. Rows are computed one by one with
-// the closed annuity formulas (amortBalances); the schedule ends early with the payment that pays the loan
-// off. A failure (an unreadable date, a month or year beyond 16 bits, a date past
-// 12/31/9999, a balance too large to calculate, more than Amort::MaxRows rows) ends the build with a
-// ContextError naming the step it had reached; the rows written so far stay.
+// The payment dates of the loan's schedule, from the start date of fields' "dtDate0" ("MM/dd/yyyy"; today
+// when empty), the length unit of "cboLength" and Pratio and Length of terms. The constructor and date()
+// throw AppError for an unreadable start date, a month or year beyond 16 bits or a date past 12/31/9999.
+class AmortCalendar
+{
+public:
+    AmortCalendar(const LoanTerms &terms, const LoanFields &fields);
+
+    const QDate &start() const { return m_start; }
+    // The payments the loan's length has (Length * Pratio, halves to even).
+    double payments() const { return m_payments; }
+    struct Date
+    {
+        qint16 day = 0, month = 0, year = 0;
+    };
+    // The date of payment k (from 1), as its row carries it: a monthly schedule keeps the start day in
+    // every month.
+    Date date(qint64 k) const;
+    // The first of payments 1 to last dated on or after date (payment 1 for an earlier date); 0 when
+    // payment last is dated before it.
+    qint64 paymentOn(const QDate &date, qint64 last) const;
+
+private:
+    QDate m_start;
+    double m_monthStep = 0;
+    double m_m0 = 0;
+    double m_y0 = 0;
+    double m_payments = 0;
+    bool m_weeks = false;
+};
+
+// Rebuilds grid from the loan: Prin, Pmt, PeriodRate, Length, Pratio and Balloon of terms (as the
+// amortization window's validators left them) and the calendar of AmortCalendar, with the scenario's extra
+// payments. Leaves the last row's values in row and what the schedule came to in grid.outcome(). Rows are
+// computed one by one with the closed annuity formulas (amortBalances); an extra payment starts them
+// afresh from the balance it leaves (and, with extras.recast, with the payment that repays that balance in
+// the payments left, leaving the balloon). The extra goes to the principal after the payment; the schedule
+// ends with the payment that pays the loan off, which pays only what is left. A failure (an unreadable
+// date, a month or year beyond 16 bits, a date past 12/31/9999, a balance too large to calculate, more
+// than Amort::MaxRows rows) ends the build with a ContextError naming the step it had reached; the rows
+// written so far stay.
 void BuildAmortTable(AmortTable &grid, AmortRow &row, const LoanTerms &terms, const LoanFields &fields,
-                     const AmortChoices &choices);
+                     const AmortChoices &choices, const ExtraPayments &extras = {});
+
+// What the schedule of BuildAmortTable comes to, without building it. Throws AppError as AmortCalendar and
+// for a balance too large to calculate.
+AmortOutcome amortOutcome(const LoanTerms &terms, const LoanFields &fields, const ExtraPayments &extras = {});

@@ -24,11 +24,13 @@ const QString kMain = QStringLiteral("Main");
 
 } // namespace
 
-frmExportAmort::frmExportAmort(const AmortTable &grid, ProgramValues &program, QWidget *parent)
+frmExportAmort::frmExportAmort(const AmortTable &grid, ProgramValues &program, QWidget *parent,
+                               const AmortExportExtras &extras)
     : QDialog(parent)
     , ui(std::make_unique<Ui::frmExportAmort>())
     , m_grid(grid)
     , m_program(program)
+    , m_extras(extras)
 {
     ui->setupUi(this);
     connect(ui->cmdGetDir, &QPushButton::clicked, this, &frmExportAmort::cmdGetDir_Click);
@@ -110,7 +112,7 @@ void frmExportAmort::cmdExport_Click()
         const QString delimiter = choice == 1 ? QStringLiteral("\t")
             : choice == 2                     ? ui->txtDelim->text()
                                               : QStringLiteral(",");
-        const QByteArray bytes = AmortExportBytes(m_grid, delimiter);
+        const QByteArray bytes = AmortExportBytes(m_grid, delimiter, m_extras);
         if (!writeExportFile(services, path, bytes))
             return;
     } catch (...) {

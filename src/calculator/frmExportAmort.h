@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AmortExport.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -20,8 +22,10 @@ class frmExportAmort : public QDialog
     Q_OBJECT
 
 public:
-    // grid and program must outlive the dialog.
-    frmExportAmort(const AmortTable &grid, ProgramValues &program, QWidget *parent = nullptr);
+    // grid and program must outlive the dialog. extras: the extra payments and what they bring, written
+    // after the schedule (AmortExportText).
+    frmExportAmort(const AmortTable &grid, ProgramValues &program, QWidget *parent = nullptr,
+                   const AmortExportExtras &extras = {});
     ~frmExportAmort() override;
 
 private:
@@ -34,4 +38,5 @@ private:
     std::unique_ptr<Ui::frmExportAmort> ui;
     const AmortTable &m_grid;
     ProgramValues &m_program;
+    AmortExportExtras m_extras;
 };

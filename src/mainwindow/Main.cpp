@@ -333,8 +333,12 @@ void Main::cmdAdditional_Click()
 
 void Main::cmdAmort_Click()
 {
+    // The extra payments belong to a saved scenario: a new one has none until it is saved.
+    std::optional<QString> scenarioKey;
+    if (m_editMode != QLatin1String("Add"))
+        scenarioKey = m_editor->savedValue(QStringLiteral("txtKey"));
     ::cmdAmort_Click(this, *m_editor, m_loanTerms, m_amortRow, m_program,
-                     m_book.isLoaded() ? &m_book : nullptr, amortReportOpener(m_program, m_book));
+                     m_book.isLoaded() ? &m_book : nullptr, amortReportOpener(m_program, m_book), scenarioKey);
 }
 
 QString Main::statusPanelText(int panel) const

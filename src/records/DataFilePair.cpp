@@ -5,6 +5,7 @@
 #include "FileSystem.h"
 #include "LoanBook.h"
 #include "ProgramValues.h"
+#include "ScenarioExtras.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,7 +82,7 @@ QStringList markedNames(const QString &marker)
         const QString name = QString::fromUtf8(line.trimmed());
         // Only the data files' own names: the marker names nothing else in the folder.
         if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-            && name.endsWith(QLatin1String(".cdb")))
+            && (name.endsWith(QLatin1String(".cdb")) || name == ScenarioExtras::FileName))
             names << name;
     }
     return names;
@@ -96,8 +97,10 @@ QStringList ownFiles()
                        QStringLiteral("report.rtf"),
                        QStringLiteral("errorlog.txt"),
                        QStringLiteral("setuplog.txt"),
+                       ScenarioExtras::FileName,
                        MarkerName};
-    for (const QString &name : {QStringLiteral("QuandrivolDB.cdb"), QStringLiteral("QuandrivolPrefs.cdb")})
+    for (const QString &name : {QStringLiteral("QuandrivolDB.cdb"), QStringLiteral("QuandrivolPrefs.cdb"),
+                                ScenarioExtras::FileName})
         names << name + StagedSuffix;
     return names;
 }

@@ -12,6 +12,8 @@
 #include "Recordset.h"
 #include "SyncStatus.h"
 
+#include "AtomicFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -127,6 +129,11 @@ QString LoanBook::prefsFile() const
     return DataSourcePrefs1::pathIn(m_program);
 }
 
+QString LoanBook::extrasFile() const
+{
+    return m_program.DataPath + ScenarioExtras::FileName;
+}
+
 void LoanBook::load()
 {
     m_loans.reset();
@@ -153,6 +160,84 @@ void LoanBook::load()
     m_prefs = std::move(prefs);
     m_loans = std::move(loans);
     noteFilesOnDisk();
+    loadExtras();
+}
+
+void LoanBook::loadExtras()
+{
+    m_extras.clear();
+    m_extrasChanged = false;
+    QFile file(platform::toLocalPath(extrasFile()));
+    if (!file.exists())
+        return;
+    QString problem;
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = file.errorString();
+    } else if (ScenarioExtras::fromBytes(file.readAll(), m_extras, &problem)) {
+        return;
+    }
+    file.close();
+    // Kept beside itself before a change of the extras rewrites it; the scenarios start without extras.
+    QString copy = extrasFile() + QStringLiteral(".unreadable");
+    for (int n = 2; QFileInfo::exists(platform::toLocalPath(copy)); ++n)
+        copy = extrasFile() + QStringLiteral(".unreadable.") + QString::number(n);
+    if (platform::copyFile(extrasFile(), copy, true, platform::FileAccess::OwnerOnly)
+        != platform::FileResult::Success)
+        throw AppError(ErrorNumber::PathFileAccessError,
+                       QStringLiteral("The unreadable file ") + extrasFile()
+                           + QStringLiteral(" could not be kept as ") + copy
+                           + QStringLiteral(" before it is rewritten"));
+    m_notices << QStringLiteral("The extra payments file ") + extrasFile()
+            + QStringLiteral(" could not be read: ") + problem + CrLf + CrLf
+            + QStringLiteral("The file was kept as ") + copy
+            + QStringLiteral(". The scenarios are shown without extra payments.");
+}
+
+ExtraPayments LoanBook::extras(const QString &key) const
+{
+    return m_extras.value(key);
+}
+
+namespace {
+
+// The files on disk are newer than the tables (filesReplaced): true, with why nothing is written in error.
+bool refusedAsStale(LoanBook &book, QString *error)
+{
+    QString why;
+    if (!book.filesReplaced(&why))
+        return false;
+    if (error)
+        *error = why + CrLf + CrLf
+            + QStringLiteral("Nothing was written, so that they are kept. Restart the program to see them.");
+    return true;
+}
+
+} // namespace
+
+bool LoanBook::setExtras(const QString &key, const ExtraPayments &extras, QString *error)
+{
+    if (refusedAsStale(*this, error))
+        return false;
+    if (extras.isEmpty())
+        m_extras.remove(key);
+    else
+        m_extras.insert(key, extras);
+    m_extrasChanged = true;
+    return writeExtras(error);
+}
+
+bool LoanBook::writeExtras(QString *error)
+{
+    QString reason;
+    if (!platform::writeFileAtomically(extrasFile(), ScenarioExtras::toBytes(m_extras), &reason, nullptr,
+                                       platform::FileAccess::OwnerOnly)) {
+        if (error)
+            *error = QStringLiteral("The extra payments file ") + extrasFile()
+                + QStringLiteral(" could not be written: ") + reason;
+        return false;
+    }
+    m_extrasChanged = false;
+    return true;
 }
 
 void LoanBook::startSucceeded()
@@ -240,6 +325,8 @@ void LoanBook::followDataFolder(const QString &oldDataPath)
         }
     }
     noteFilesOnDisk();
+    // The extras go with the tables to the new folder at their next writing.
+    m_extrasChanged = m_extrasChanged || !m_extras.isEmpty();
 }
 
 QString LoanBook::pref(const QString &key, const QString &fallback, bool *found)
@@ -351,6 +438,7 @@ SaveOutcome LoanBook::saveRecord(const RecordEdit &edit)
 
     const FilterRestorer restore(table);
     bool adding = edit.adding;
+    bool renamed = false;
     QString status = edit.columns.value(QStringLiteral("STATUS"));
     if (name != edit.savedName) {
         if (!adding) {
@@ -358,6 +446,7 @@ SaveOutcome LoanBook::saveRecord(const RecordEdit &edit)
             if (findFirst(table, keyCriterion("like", edit.savedKey))) {
                 removeCurrent(table);
                 adding = true;
+                renamed = true;
                 status = StatusAdded;
             }
         }
@@ -398,6 +487,15 @@ SaveOutcome LoanBook::saveRecord(const RecordEdit &edit)
     table.update();
     outcome.added = adding;
     outcome.key = key;
+    // The extra payments follow a renamed scenario; a new one starts without any (a scenario of this key
+    // that a synchronization removed may have left some).
+    if (renamed || edit.adding) {
+        const ExtraPayments moved = renamed ? m_extras.take(edit.savedKey) : ExtraPayments();
+        if (m_extras.remove(key) > 0 || !moved.isEmpty())
+            m_extrasChanged = true;
+        if (!moved.isEmpty())
+            m_extras.insert(key, moved);
+    }
     return outcome;
 }
 
@@ -445,22 +543,26 @@ bool LoanBook::deleteByKey(const QString &key)
     if (!findFirst(table, keyCriterion("=", key)))
         return false;
     removeCurrent(table);
+    if (m_extras.remove(key) > 0)
+        m_extrasChanged = true;
     return true;
 }
 
 bool LoanBook::SaveDBs(QString *error)
 {
-    QString why;
-    if (filesReplaced(&why)) {
-        if (error)
-            *error = why + CrLf + CrLf
-                + QStringLiteral(
-                         "Nothing was written, so that they are kept. Restart the program to see them.");
+    if (refusedAsStale(*this, error))
         return false;
-    }
-    const bool saved = m_loans->SaveDBs(*m_prefs, error);
+    bool saved = m_loans->SaveDBs(*m_prefs, error);
     // Even a half-done save is the program's own writing.
     noteFilesOnDisk();
+    if (m_extrasChanged) {
+        QString reason;
+        if (!writeExtras(&reason)) {
+            if (error)
+                *error += (error->isEmpty() ? QString() : CrLf) + reason;
+            saved = false;
+        }
+    }
     return saved;
 }
 

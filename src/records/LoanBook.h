@@ -2,6 +2,7 @@
 
 #include "FieldDefs.h"
 #include "FileSystem.h"
+#include "ScenarioExtras.h"
 
 #include <QHash>
 #include <QString>
@@ -72,6 +73,8 @@ public:
     // reinstallation moves the data folder while the program runs.
     QString loanFile() const;
     QString prefsFile() const;
+    // The extra payments file beside them (DataPath + ScenarioExtras::FileName).
+    QString extrasFile() const;
     DataSource1 &LoanData() { return *m_loans; }
     DataSourcePrefs1 &PrefsData() { return *m_prefs; }
     Recordset &loans();
@@ -111,8 +114,18 @@ public:
     // goes at once, any other stays, marked deleted, so that the next synchronization deletes it there too.
     static void removeCurrent(Recordset &table);
 
-    // Writes both data files whole (DataSource1::SaveDBs); false with the reasons in error. Refused, with
-    // nothing written, once the files on disk are newer than the tables (filesReplaced).
+    // The extra payments of the scenario with this key (none when it has none). They follow the scenario:
+    // a rename by saveRecord takes them to the new key, deleteByKey removes them, and a record saved as new
+    // starts without any.
+    ExtraPayments extras(const QString &key) const;
+    // Sets the scenario's extra payments and writes the extra payments file at once; false with the reason
+    // in error when it could not be written (they are then written by the next SaveDBs) or the files on disk
+    // are newer than the tables (filesReplaced; nothing changes then).
+    bool setExtras(const QString &key, const ExtraPayments &extras, QString *error = nullptr);
+
+    // Writes both data files whole (DataSource1::SaveDBs), and the extra payments file when its extras
+    // changed since it was last written; false with the reasons in error. Refused, with nothing written, once
+    // the files on disk are newer than the tables (filesReplaced).
     bool SaveDBs(QString *error = nullptr);
     // The files on disk are newer than the tables: a restore or a retrieve replaced them (RestoreDone,
     // RetrieveDone), or another program (a synchronization) rewrote them after the tables were loaded or
@@ -135,6 +148,8 @@ private:
     void keepUnreadable(const QString &fileName);
     // Notes the data files as the tables last saw them on disk.
     void noteFilesOnDisk();
+    void loadExtras();
+    bool writeExtras(QString *error);
 
     ProgramValues &m_program;
     QStringList m_notices;
@@ -151,4 +166,6 @@ private:
     bool m_recoveredRestore = false; // this load finished or undid an interrupted restore
     std::unique_ptr<DataSourcePrefs1> m_prefs;
     std::unique_ptr<DataSource1> m_loans;
+    ScenarioExtras::ByKey m_extras;
+    bool m_extrasChanged = false; // not yet written to the extra payments file
 };

@@ -226,6 +226,12 @@ struct Builder
                          + CrLf + QStringLiteral("Down Pmt: ") + a.CloseDown + CrLf
                          + QStringLiteral("Escrow: ") + a.CloseEsc + CrLf + QStringLiteral("Fees: ")
                          + a.CloseFees + CrLf);
+        if (!a.extras.isEmpty()) {
+            QString block = CrLf + QStringLiteral("Extra Payments...") + CrLf;
+            for (const auto &[caption, value] : a.extras)
+                block += caption + QStringLiteral(": ") + value + CrLf;
+            document.addText(block);
+        }
         // The window's chart between the overview and the table, as wide as the page allows.
         if (a.chartPicture) {
             // Half as high as wide, and no more than half the page's height, so it always fits on a page.

@@ -9,10 +9,12 @@
 #include "LoanBook.h"
 #include "MainCommands.h"
 #include "ProgramValues.h"
+#include "ScenarioExtras.h"
 #include "Settings.h"
 #include "UserServices.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -29,9 +31,13 @@ const QString EmptyLine = CrLf + CrLf;
 // The data files, in the order they are handled.
 const QString DataFiles[] = {QStringLiteral("QuandrivolDB.cdb"), QStringLiteral("QuandrivolPrefs.cdb")};
 
+// The files a backup holds: the data files, then the extra payments of the scenarios (the program's own
+// file beside them).
+const QString BackupFiles[] = {DataFiles[0], DataFiles[1], ScenarioExtras::FileName};
+
 QString bakName(QString name)
 {
-    name.chop(4);
+    name.truncate(name.lastIndexOf(QLatin1Char('.')));
     return name + QStringLiteral(".bak");
 }
 
@@ -172,11 +178,11 @@ void mnuBackup_Click(ProgramValues &program, MainCommands &main)
         if (answer == MsgAnswer::Yes)
             QDir().mkpath(platform::toLocalPath(program.BackupPath));
 
-        for (const QString &name : DataFiles) {
+        for (const QString &name : BackupFiles) {
             if (isFile(program.BackupPath + name))
                 copyOver(program.BackupPath + name, program.BackupPath + bakName(name));
         }
-        for (const QString &name : DataFiles) {
+        for (const QString &name : BackupFiles) {
             if (isFile(program.DataPath + name))
                 copyOver(program.DataPath + name, program.BackupPath + name);
         }
@@ -241,6 +247,31 @@ void mnuRestore_Click(ProgramValues &program, MainCommands &main)
             }
             files.append({name, std::move(backup.bytes)});
         }
+        // The scenarios' extra payments come back with them; a backup without any (an older one) leaves the
+        // restored scenarios without extras rather than with the ones of the scenarios replaced.
+        QByteArray extras = ScenarioExtras::toBytes({});
+        if (isFile(source + ScenarioExtras::FileName)) {
+            QString problem;
+            ScenarioExtras::ByKey read;
+            QFile file(platform::toLocalPath(source + ScenarioExtras::FileName));
+            if (QFileInfo(file).size() > MaxBackupSize)
+                problem = QStringLiteral("It is far larger than an extra payments file can be.");
+            else if (!file.open(QIODevice::ReadOnly))
+                problem = file.errorString();
+            else if (ScenarioExtras::fromBytes(file.readAll(), read, &problem))
+                extras = ScenarioExtras::toBytes(read);
+            if (!problem.isEmpty()) {
+                program.ui->messageBox(QStringLiteral("The backup file ") + source + ScenarioExtras::FileName
+                                           + QStringLiteral(" is not an extra payments file this program can "
+                                                            "read.")
+                                           + EmptyLine + problem + EmptyLine
+                                           + QStringLiteral("Nothing has been restored."),
+                                       aborted, MsgButtons::OK, MsgIcon::Exclamation);
+                return;
+            }
+        }
+        if (isFile(source + ScenarioExtras::FileName) || isFile(program.DataPath + ScenarioExtras::FileName))
+            files.append({ScenarioExtras::FileName, extras});
 
         // The pair is replaced so that a kill leaves the old pair or the new one; from the moment it is
         // decided, the tables are older than the files and are never written again.

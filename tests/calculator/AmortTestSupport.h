@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // "key=value;key=value" as pairs, in order.
 inline QList<std::pair<QString, QString>> pairsOf(const QString &given)
@@ -42,6 +43,7 @@ struct AmortSetup
     CalculatorArea area;
     AmortRow row;
     std::unique_ptr<LoanBook> book;
+    std::optional<QString> scenarioKey; // the saved scenario whose extra payments the window shows
 
     AmortSetup()
     {
@@ -82,7 +84,7 @@ struct AmortSetup
     void amortize(const std::function<void(frmAmort *)> &act, const frmAmort::OpenReport &openReport = {})
     {
         whenModalThenClose<frmAmort>(act);
-        cmdAmort_Click(nullptr, area.fields, area.terms, row, program, book.get(), openReport);
+        cmdAmort_Click(nullptr, area.fields, area.terms, row, program, book.get(), openReport, scenarioKey);
     }
 
     // The message box of ShowError for context and the error line "ErrorCode = ...".

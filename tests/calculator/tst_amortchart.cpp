@@ -256,6 +256,8 @@ private slots:
         QString over, off, expected;
         setup.amortize([&](frmAmort *window) {
             chooseLists(window, gridShowsAmounts);
+            // A plot wider than the schedule has payments, so the pixel under the pointer is one payment's.
+            window->resize(2000, 900);
             QApplication::processEvents();
             auto *view = child<AmortChartView>(window, "chartAmort");
             AmortChart *chart = view->amortChart();

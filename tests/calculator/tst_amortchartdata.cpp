@@ -157,6 +157,33 @@ private slots:
                  "Pmt # 1   Balance: 499999.00   Principal: 1.00   Interest: 999.00");
         QCOMPARE(AmortChartPointText(dated, 50), QString());
     }
+
+    // With extra payments the plan's balance is a second series on the balance axis, sampled the same way:
+    // led by the loan at payment 0, running to the plan's own last payment, and within the axis' range.
+    void plannedBalance()
+    {
+        const AmortTable plan = handMadeTable(900, 0); // the balance falls to 94550
+        AmortTable shorter;
+        AmortChoices choices;
+        shorter.clearRows(-1); // no dates
+        AmortRow row;
+        row.BegBal = 500000;
+        row.RowPrin = 600000; // more than is owed: paid off at once
+        row.Int = 10;
+        row.EndBal = -1000; // below the plan's lowest balance, so the axis must take it
+        row.Extra = 499990;
+        shorter.appendRow(row, choices);
+        const AmortChartSeries series = AmortChartData(shorter, 100, &plan);
+        QCOMPARE(series.balance.size(), 2);
+        QCOMPARE(series.planBalance.first(), QPointF(0, 500000));
+        QCOMPARE(series.planBalance.last(), QPointF(900, 94550));
+        QCOMPARE(series.planBalance.size(), 1 + int(AmortChartRows(900, 100).size()));
+        QCOMPARE(series.maxBalance, 500000.0);
+        QCOMPARE(series.minBalance, -1000.0);
+        QVERIFY(AmortChartData(shorter, 100).planBalance.isEmpty());
+        QCOMPARE(AmortChartPointText(shorter, 0),
+                 "Pmt # 1   Balance: -1000.00   Principal: 600000.00   Interest: 10.00   Extra: 499990.00");
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_AmortChartData)

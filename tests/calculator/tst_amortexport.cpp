@@ -234,6 +234,39 @@ private slots:
         QVERIFY(child<QRadioButton>(&next, "optDL_" + savedOption)->isChecked());
     }
 
+    // With extra payments the schedule is the one with them, followed by the extras and what they bring.
+    void extrasFollowTheSchedule()
+    {
+        m_setup->setPrefs(QString());
+        m_setup->scenarioKey = QStringLiteral("house");
+        ExtraPayments extras;
+        extras.recurring = 100;
+        QVERIFY(m_setup->book->setExtras("house", extras));
+        const QString path = m_out + "/amort.csv";
+        expectComplete(*m_setup);
+        exportDialog(*m_setup, [&](frmExportAmort *dialog) {
+            chooseFile(*m_setup, dialog, path);
+            child<QRadioButton>(dialog, "optDL_0")->setChecked(true);
+            clickExport(dialog);
+        });
+        const QByteArray file = contents(path);
+        const QList<QByteArray> lines = file.split('\n');
+        QVERIFY2(lines.at(283).startsWith("283,9.2034,"), lines.at(283).constData()); // the last payment
+        QCOMPARE(lines.at(284), "\r");
+        QVERIFY2(lines.at(1).startsWith("1,3.2011,259.28,800.00,259.28,800.00,"), lines.at(1).constData());
+        const QByteArray tail = "\r\n\r\nExtra Payments,\r\n"
+                                "Extra Each Payment,100.00 from payment 1,\r\n"
+                                "Extras Used To,Shorten the loan,\r\n"
+                                "Plan Payoff,2.2041 (360 payments),\r\n"
+                                "Payoff,9.2034 (283 payments),\r\n"
+                                "Time Saved,77 payments (6 years 5 months),\r\n"
+                                "Total Interest,138919.02,\r\n"
+                                "Interest Saved,46422.62,\r\n"
+                                "Total Extras,28200.00,\r\n"
+                                "P & I at End,959.28,\r\n";
+        QVERIFY2(file.endsWith(tail), file.right(400).constData());
+    }
+
     void fileChoice()
     {
         const QString path = m_out + "/chosen.txt";

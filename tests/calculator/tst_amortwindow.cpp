@@ -1,6 +1,7 @@
 // The amortization window and its schedule, opened through the main window's "&Amortize..." button with the
 // loan typed into the main window's fields. Reference figures are the amortization examples of the loan
 // calculator's manual (the 959.28 loan, the closing estimate) unless a case says otherwise.
+#include "AmortChartView.h"
 #include "AmortTestSupport.h"
 #include "LoanSolvers.h"
 #include "NumberRules.h"
@@ -10,7 +11,11 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineSeries>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 
 #include <cmath>
@@ -147,7 +152,7 @@ private slots:
         for (int n = 0; n < 3; ++n)
             QCOMPARE(child<QComboBox>(&window, "cboAmortN")->itemText(n),
                      (QStringList {"M.YY", "M.D.YY", "D.M.YY"}.at(n)));
-        const QStringList items = {"Prin", "Int", "Tot Prin", "Tot Int", "Beg Bal", "End Bal"};
+        const QStringList items = {"Prin", "Int", "Tot Prin", "Tot Int", "Beg Bal", "End Bal", "Extra"};
         for (int list = 0; list < 4; ++list) {
             auto *column = child<QComboBox>(&window, QStringLiteral("cboAmort_%1").arg(list));
             QCOMPARE(column->count(), items.size());
@@ -176,6 +181,145 @@ private slots:
         const QList<int> twips = {600, 1050, 1200, 1200, 1200, 1200};
         for (int column = 0; column < 6; ++column)
             QVERIFY(view.widths.at(column) >= int(std::lround(twips.at(column) * view.dpi / 1440.0)));
+    }
+
+    // Extra payments through the window: an amount with every payment, a one-time extra, the refusals, the
+    // summary beside the overview, the Extra column, the chart's planned balance, and the extras kept with
+    // the scenario for the next opening. Figures: the period-by-period computation of tst_amortextras.
+    void extraPayments()
+    {
+        AmortSetup setup;
+        setup.typeLoan(ExampleLoan);
+        setup.setPrefs(QString());
+        setup.scenarioKey = QStringLiteral("house");
+        setup.ui.expectMessage("Payment 400 is past the schedule, which ends with payment 360.",
+                               "Quandrivol Zuza", MsgButtons::OK, MsgIcon::None);
+        setup.ui.expectMessage("An extra payment cannot be negative.", "Quandrivol Zuza", MsgButtons::OK,
+                               MsgIcon::None);
+        bool checked = false;
+        setup.amortize([&](frmAmort *window) {
+            auto *summary = child<QGroupBox>(window, "frmExtraSummary");
+            auto *chart = window->findChild<AmortChartView *>()->amortChart();
+            QVERIFY(summary->isHidden());
+            QVERIFY(!chart->planSeries()->isVisible());
+            QVERIFY(window->reportSource().extras.isEmpty());
+
+            // Enter takes the amount; the window stays open.
+            auto *amount = child<QLineEdit>(window, "txtExtraAmount");
+            QVERIFY(amount->isEnabled());
+            amount->setFocus();
+            QTest::keyClicks(amount, "100");
+            QTest::keyClick(amount, Qt::Key_Return);
+            QVERIFY(window->isVisible());
+            QCOMPARE(amount->text(), "100.00");
+            QCOMPARE(look(window).rows, 283);
+            QVERIFY(!summary->isHidden());
+            QCOMPARE(child<QLabel>(window, "lblExtraPlanPayoff")->text(), "2.2041 (360 payments)");
+            QCOMPARE(child<QLabel>(window, "lblExtraPayoff")->text(), "9.2034 (283 payments)");
+            QCOMPARE(child<QLabel>(window, "lblExtraTimeSaved")->text(), "77 payments (6 years 5 months)");
+            QCOMPARE(child<QLabel>(window, "lblExtraTotInt")->text(), "138919.02");
+            QCOMPARE(child<QLabel>(window, "lblExtraIntSaved")->text(), "46422.62");
+            QCOMPARE(child<QLabel>(window, "lblExtraTotal")->text(), "28200.00");
+            QCOMPARE(child<QLabel>(window, "lblExtraPmt")->text(), "959.28");
+            // The overview stays the plan's.
+            QCOMPARE(child<QLabel>(window, "lblTotInt")->text(), "185340.80");
+            QVERIFY(chart->planSeries()->isVisible());
+            QCOMPARE(chart->planSeries()->at(0).y(), 160000.0);
+
+            // A one-time extra: refused past the schedule and when negative, then taken.
+            auto *at = child<QLineEdit>(window, "txtExtraAt");
+            auto *once = child<QLineEdit>(window, "txtExtraOnce");
+            at->setText("400");
+            once->setText("5000");
+            QTest::mouseClick(child<QPushButton>(window, "cmdExtraAdd"), Qt::LeftButton);
+            at->setText("12");
+            once->setText("-5000");
+            QTest::mouseClick(child<QPushButton>(window, "cmdExtraAdd"), Qt::LeftButton);
+            auto *list = child<QListWidget>(window, "lstExtras");
+            QCOMPARE(list->count(), 0);
+            once->setText("5000");
+            once->setFocus();
+            QTest::keyClick(once, Qt::Key_Return);
+            QVERIFY(window->isVisible());
+            QCOMPARE(list->count(), 1);
+            QCOMPARE(list->item(0)->text(), "Pmt 12: 5000.00");
+            QCOMPARE(at->text(), QString());
+            // The help's worked example: 100 more every month and 5000 with payment 12.
+            QCOMPARE(child<QLabel>(window, "lblExtraPayoff")->text(), "3.2033 (265 payments)");
+            QCOMPARE(child<QLabel>(window, "lblExtraTimeSaved")->text(), "95 payments (7 years 11 months)");
+            QCOMPARE(child<QLabel>(window, "lblExtraTotInt")->text(), "125456.64");
+            QCOMPARE(child<QLabel>(window, "lblExtraIntSaved")->text(), "59885.00");
+            QCOMPARE(child<QLabel>(window, "lblExtraTotal")->text(), "31400.00");
+
+            // The Extra column: the amount with every payment, and the one-time extra beside it.
+            child<QComboBox>(window, "cboAmort_3")->setCurrentIndex(6);
+            AmortView view = look(window);
+            QCOMPARE(view.cell(0, 5), "Extra ");
+            QCOMPARE(view.cell(1, 5), "100.00");
+            QCOMPARE(view.cell(12, 5), "5100.00");
+            // The last row pays what is left: no negative balance anywhere.
+            QCOMPARE(view.cell(view.rows, 5), "0.00");
+
+            // The report and the export get the same summary.
+            const AmortReportSource source = window->reportSource();
+            QVERIFY(source.extras.contains(
+                std::pair<QString, QString>("Extra Each Payment", "100.00 from payment 1")));
+            QVERIFY(source.extras.contains(std::pair<QString, QString>("Pmt 12", "5000.00")));
+            QVERIFY(source.extras.contains(
+                std::pair<QString, QString>("Payoff", child<QLabel>(window, "lblExtraPayoff")->text())));
+
+            // Keep the length: the payment after the extras is lower and the schedule runs its 360 rows.
+            child<QRadioButton>(window, "optExtraRecast")->setChecked(true);
+            QCOMPARE(look(window).rows, 360);
+            QCOMPARE(child<QLabel>(window, "lblExtraTimeSaved")->text(), "0 payments");
+            QVERIFY(ReadNumber(child<QLabel>(window, "lblExtraPmt")->text()) < 959.28);
+
+            // Removed again.
+            list->setCurrentRow(0);
+            QTest::mouseClick(child<QPushButton>(window, "cmdExtraRemove"), Qt::LeftButton);
+            QCOMPARE(list->count(), 0);
+            checked = true;
+        });
+        QVERIFY(checked);
+        QVERIFY(setup.ui.allConsumed());
+        // Kept with the scenario, on disk at once.
+        ExtraPayments kept;
+        kept.recurring = 100;
+        kept.recast = true;
+        QCOMPARE(setup.book->extras("house"), kept);
+        LoanBook reread(setup.program);
+        reread.load();
+        QCOMPARE(reread.extras("house"), kept);
+        checked = false;
+        setup.amortize([&](frmAmort *window) {
+            QCOMPARE(child<QLineEdit>(window, "txtExtraAmount")->text(), "100.00");
+            QVERIFY(child<QRadioButton>(window, "optExtraRecast")->isChecked());
+            QVERIFY(!child<QGroupBox>(window, "frmExtraSummary")->isHidden());
+            // Typed and the window closed: the amount counts as when its field is left.
+            child<QLineEdit>(window, "txtExtraAmount")->setText("50");
+            checked = true;
+        });
+        QVERIFY(checked);
+        QCOMPARE(setup.book->extras("house").recurring, 50.0);
+    }
+
+    // A scenario not yet saved has no extras to keep them with: the part says so and takes nothing.
+    void extraPaymentsNeedASavedScenario()
+    {
+        AmortSetup setup;
+        setup.typeLoan(ExampleLoan);
+        setup.setPrefs(QString());
+        bool checked = false;
+        setup.amortize([&](frmAmort *window) {
+            QVERIFY(!child<QLineEdit>(window, "txtExtraAmount")->isEnabled());
+            QVERIFY(!child<QPushButton>(window, "cmdExtraAdd")->isEnabled());
+            QCOMPARE(child<QLabel>(window, "lblExtraNote")->text(),
+                     "Extra payments are kept with a saved scenario: save this one to add them.");
+            QVERIFY(child<QGroupBox>(window, "frmExtraSummary")->isHidden());
+            checked = true;
+        });
+        QVERIFY(checked);
+        QVERIFY(!QFile::exists(setup.program.DataPath + ScenarioExtras::FileName));
     }
 
     void schedule_data()

@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -296,6 +298,60 @@ private slots:
         QVERIFY(!f->main->isEditing());
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             QCOMPARE(field(qPrintable(it.key())), it.value());
+    }
+
+    // The extra payments of a saved scenario: kept by the amortization window, still there after a rename,
+    // gone with its delete. A new scenario has none to change.
+    void extraPaymentsFollowTheScenario()
+    {
+        typeExampleLoan();
+        f->type("txtPmt", "959.28");
+        const auto amortize = [this](const std::function<void(QDialog *)> &act) {
+            bool opened = false;
+            QTimer::singleShot(0, this, [&] {
+                auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                QVERIFY(window);
+                opened = true;
+                act(window);
+                window->close();
+            });
+            f->click("cmdAmort");
+            QVERIFY(opened);
+        };
+        amortize(
+            [](QDialog *window) { QVERIFY(!window->findChild<QLineEdit *>("txtExtraAmount")->isEnabled()); });
+        f->click("cmdNewSave");
+        amortize([](QDialog *window) {
+            auto *amount = window->findChild<QLineEdit *>("txtExtraAmount");
+            QVERIFY(amount->isEnabled());
+            amount->setFocus();
+            QTest::keyClicks(amount, "100");
+            QTest::keyClick(amount, Qt::Key_Return);
+            QCOMPARE(window->findChild<QTableView *>("gridAmort")->model()->rowCount(), 283);
+        });
+        QVERIFY(!f->main->isEditing());
+
+        f->type("txtName", "Cottage");
+        f->click("cmdNewSave");
+        QString shown;
+        int rows = 0;
+        amortize([&](QDialog *window) {
+            shown = window->findChild<QLineEdit *>("txtExtraAmount")->text();
+            rows = window->findChild<QTableView *>("gridAmort")->model()->rowCount();
+        });
+        QCOMPARE(shown, QStringLiteral("100.00"));
+        QCOMPARE(rows, 283);
+        const auto extrasFile = [this] {
+            QFile file(f->dataPath + QStringLiteral("QuandrivolExtras.json"));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QVERIFY(extrasFile().contains("\"cottage\""));
+        QVERIFY(!extrasFile().contains("\"example\""));
+
+        f->ui.expectMessage("Do you really want to delete this record?", "Confirm Delete", MsgButtons::YesNo,
+                            MsgIcon::Question, MsgAnswer::Yes);
+        f->click("cmdDelete");
+        QVERIFY(!extrasFile().contains("\"cottage\""));
     }
 
     void additionalInputsMarkTheRecordEdited()

@@ -2,6 +2,7 @@
 // recovered, either the old pair or the new one, never one of each, and no file of its own behind.
 #include "AppError.h"
 #include "DataFilePair.h"
+#include "ScenarioExtras.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +106,33 @@ private slots:
         }
         // A second start has nothing more to do.
         QCOMPARE(DataFilePair::recover(m_folder), QString());
+    }
+
+    // The extra payments file is replaced with the pair: a kill once the replacement is decided is finished
+    // by the next start for it too, and its own leftover temporary file goes.
+    void extrasFileGoesWithThePair()
+    {
+        const QString extras = ScenarioExtras::FileName;
+        write(extras, "old extras");
+        int steps = 0;
+        try {
+            DataFilePair::replace(m_folder, newPair() << DataFilePair::NewFile {extras, "new extras"},
+                                  [&](DataFilePair::Step step, const QString &) {
+                                      ++steps;
+                                      if (step == DataFilePair::Step::Decided)
+                                          throw Killed {};
+                                  });
+            QFAIL("the replacement ran past its kill");
+        } catch (const Killed &) {
+        }
+        QCOMPARE(steps, 4); // three files staged, then decided
+        write(extras + QStringLiteral(".qztmp.aB3xYz"), "half written");
+        QVERIFY(!DataFilePair::recover(m_folder).isEmpty());
+        QCOMPARE(read(Loans), QByteArray("new loans"));
+        QCOMPARE(read(extras), QByteArray("new extras"));
+        QCOMPARE(read(extras + DataFilePair::PreviousSuffix), QByteArray("old extras"));
+        DataFilePair::forgetPrevious(m_folder);
+        QCOMPARE(files(), (QStringList {Loans, extras, Prefs}));
     }
 
     // A file that merely looks like a temporary one of another name stays.

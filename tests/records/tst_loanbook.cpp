@@ -456,6 +456,104 @@ private slots:
         QVERIFY(LoanBook::LargestFile() <= (LoanBook::MaxRecords + 1) * largest);
         QCOMPARE(m_program.LargestFile, LoanBook::LargestFile());
     }
+
+    // The extra payments follow their scenario: kept across a load, taken along by a rename, removed with
+    // a delete, none for a new scenario that gets the key of one a synchronization removed.
+    void extrasFollowTheScenario()
+    {
+        auto book = open(loanLine("0x00000011", "0x0000", "house", "House")
+                         + loanLine("0x00000012", "0x0000", "barn", "Barn"));
+        ExtraPayments extras;
+        extras.recurring = 100;
+        extras.recurringFrom = 13;
+        extras.recast = true;
+        extras.oneTime = {{12, QString(), 5000}, {0, QStringLiteral("06/15/2012"), 250.5}};
+        QVERIFY(book->setExtras(QStringLiteral("house"), extras));
+        // Written at once, the user's alone.
+        const QString file = m_program.DataPath + ScenarioExtras::FileName;
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        book = std::make_unique<LoanBook>(m_program);
+        book->load();
+        QCOMPARE(book->extras(QStringLiteral("house")), extras);
+        QVERIFY(book->extras(QStringLiteral("barn")).isEmpty());
+
+        // A rename: on disk with the next write of the data files.
+        const SaveOutcome renamed
+            = book->saveRecord(edit(QStringLiteral("Cottage"), "House", "house", "0x00000011", "0x0000"));
+        QCOMPARE(renamed.key, QStringLiteral("cottage"));
+        QVERIFY(book->SaveDBs());
+        book = std::make_unique<LoanBook>(m_program);
+        book->load();
+        QCOMPARE(book->extras(QStringLiteral("cottage")), extras);
+        QVERIFY(book->extras(QStringLiteral("house")).isEmpty());
+
+        // A delete.
+        QVERIFY(book->deleteByKey(QStringLiteral("cottage")));
+        QVERIFY(book->SaveDBs());
+        book = std::make_unique<LoanBook>(m_program);
+        book->load();
+        QVERIFY(book->extras(QStringLiteral("cottage")).isEmpty());
+
+        // Extras left by a scenario that is gone do not pass to a new one of the same key.
+        QVERIFY(book->setExtras(QStringLiteral("shed"), extras));
+        QCOMPARE(book->saveRecord(edit(QStringLiteral("Shed"))).key, QStringLiteral("shed"));
+        QVERIFY(book->extras(QStringLiteral("shed")).isEmpty());
+    }
+
+    // A file that is not an extra payments file, or holds a value no extra can have, is kept beside itself
+    // and told at start-up; the scenarios start without extras, and the next change writes the file anew.
+    void unreadableExtrasFileIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        const QByteArray head
+            = R"({"format": "Quandrivol Zuza extra payments", "version": 1, "scenarios": [)";
+        QTest::newRow("not JSON") << QByteArray("recurring=100\n");
+        QTest::newRow("another document") << QByteArray(R"({"scenarios": []})");
+        QTest::newRow("a negative amount") << head
+                + R"({"key": "house", "recurring": -5, "recurringFrom": 1, "recast": false, "oneTime": []}]})";
+        QTest::newRow("payment 0") << head
+                + R"({"key": "house", "recurring": 0, "recurringFrom": 1, "recast": false,
+                      "oneTime": [{"payment": 0, "amount": 10}]}]})";
+        QTest::newRow("a date not mm/dd/yyyy")
+            << head + R"({"key": "house", "recurring": 0, "recurringFrom": 1, "recast": false,
+                      "oneTime": [{"date": "2012-06-15", "amount": 10}]}]})";
+    }
+    void unreadableExtrasFileIsKept()
+    {
+        QFETCH(QByteArray, contents);
+        const QString file = m_program.DataPath + ScenarioExtras::FileName;
+        QVERIFY(writeBytes(file, contents));
+        auto book = open(loanLine("0x00000011", "0x0000", "house", "House"));
+        QVERIFY(book->extras(QStringLiteral("house")).isEmpty());
+        QCOMPARE(book->loadNotices().size(), 1);
+        QVERIFY2(book->loadNotices().at(0).contains(file + QStringLiteral(".unreadable")),
+                 qPrintable(book->loadNotices().at(0)));
+        QFile kept(file + QStringLiteral(".unreadable"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), contents);
+        ExtraPayments extras;
+        extras.recurring = 50;
+        QVERIFY(book->setExtras(QStringLiteral("house"), extras));
+        book = std::make_unique<LoanBook>(m_program);
+        book->load();
+        QCOMPARE(book->extras(QStringLiteral("house")), extras);
+        QVERIFY(book->loadNotices().isEmpty());
+    }
+
+    // Once the data files on disk are newer than the tables, the extras are not written either.
+    void extrasAreNotWrittenOverARestore()
+    {
+        auto book = open(loanLine("0x00000011", "0x0000", "house", "House"));
+        m_program.RestoreDone = true;
+        ExtraPayments extras;
+        extras.recurring = 50;
+        QString error;
+        QVERIFY(!book->setExtras(QStringLiteral("house"), extras, &error));
+        QVERIFY2(error.contains(QStringLiteral("Nothing was written")), qPrintable(error));
+        QVERIFY(!QFile::exists(m_program.DataPath + ScenarioExtras::FileName));
+        QVERIFY(book->extras(QStringLiteral("house")).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_LoanBook)

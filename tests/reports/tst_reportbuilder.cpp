@@ -277,6 +277,32 @@ private slots:
         QVERIFY(page.contains("Fees: 1500.00"));
         QVERIFY(page.contains("Amortization Table..."));
         QVERIFY(page.indexOf("Tot Int") < page.indexOf("640.00"));
+        QVERIFY(!page.contains("Extra Payments"));
+    }
+
+    // With extra payments, their block follows the closing estimate, before the table; without them there
+    // is none (amortizationReport).
+    void amortizationReportWithExtras()
+    {
+        AmortReportSource amort;
+        amort.CloseFees = "1500.00";
+        amort.rows = {{"Pmt #", "M.YY ", "Prin ", "Int  ", "Tot Prin ", "Tot Int "},
+                      {"1", "4.2011", "400.00", "640.00", "400.00", "640.00"}};
+        amort.extras = {{"Extra Each Payment", "100.00 from payment 1"}, {"Payoff", "9.2034 (283 payments)"}};
+        m_program.PrintRange = 4;
+        m_program.PrintFormat = 4;
+        ReportDocument document;
+        ReportSource from = source();
+        from.amort = &amort;
+        DoDocument(document, from);
+        const QString page = pageTexts(document).join('\n');
+        const qsizetype fees = page.indexOf("Fees: 1500.00");
+        const qsizetype block = page.indexOf("Extra Payments...");
+        const qsizetype first = page.indexOf("Extra Each Payment: 100.00 from payment 1");
+        const qsizetype payoff = page.indexOf("Payoff: 9.2034 (283 payments)");
+        const qsizetype table = page.indexOf("Amortization Table...");
+        QVERIFY2(fees >= 0 && fees < block && block < first && first < payoff && payoff < table,
+                 qPrintable(page));
     }
 
     // The window's chart is asked for on the page's usable width, half as high but no higher than half the

@@ -3,6 +3,7 @@
 #include "BackupRestore.h"
 #include "FileSizeLimit.h"
 #include "MaintenanceRig.h"
+#include "ScenarioExtras.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -426,6 +427,74 @@ private slots:
         QCOMPARE(rig.read(rig.program.DataPath + Prefs), prefsFile("current"));
         QVERIFY(!rig.program.RestoreDone);
         QCOMPARE(rig.main.closeCalls, 0);
+        rig.verifyDone();
+    }
+
+    // The scenarios' extra payments are backed up with the data files (the earlier backup's as ".bak") and
+    // restored with them; a backup without them leaves the restored scenarios without any, and a damaged one
+    // stops the restore before anything is replaced.
+    void extrasGoWithTheBackup()
+    {
+        MaintenanceRig rig;
+        rig.program.InstallType = QStringLiteral("Win"); // no message after the restore
+        QDir().mkpath(rig.program.BackupPath);
+        const QString extrasFile = ScenarioExtras::FileName;
+        ScenarioExtras::ByKey first, second;
+        first[QStringLiteral("current")].recurring = 100;
+        second[QStringLiteral("current")].oneTime = {{12, QString(), 5000}};
+        for (const ScenarioExtras::ByKey &extras : {first, second}) {
+            rig.write(rig.program.DataPath + DB, loanFile("Current"));
+            rig.write(rig.program.DataPath + extrasFile, ScenarioExtras::toBytes(extras));
+            expectBackupQuestion(rig, MsgAnswer::Yes);
+            expectBackupComplete(rig, rig.program.BackupPath);
+            mnuBackup_Click(rig.program, rig.main);
+        }
+        QCOMPARE(rig.read(rig.program.BackupPath + extrasFile), ScenarioExtras::toBytes(second));
+        QCOMPARE(rig.read(rig.program.BackupPath + QStringLiteral("QuandrivolExtras.bak")),
+                 ScenarioExtras::toBytes(first));
+
+        // Restored: the backup's extras; the replaced ones kept beside them until the next start.
+        rig.write(rig.program.DataPath + extrasFile, ScenarioExtras::toBytes(first));
+        expectRestoreQuestions(rig, MsgAnswer::Yes);
+        mnuRestore_Click(rig.program, rig.main);
+        QCOMPARE(rig.read(rig.program.DataPath + extrasFile), ScenarioExtras::toBytes(second));
+        QCOMPARE(rig.read(rig.program.DataPath + extrasFile + QStringLiteral(".before-restore")),
+                 ScenarioExtras::toBytes(first));
+        rig.verifyDone();
+    }
+
+    void restoreWithoutOrWithDamagedExtras_data()
+    {
+        QTest::addColumn<QByteArray>("backedExtras"); // null: the backup has none
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("an older backup without extras") << QByteArray() << true;
+        QTest::newRow("damaged extras") << QByteArray("{\"format\": \"something else\"}") << false;
+    }
+    void restoreWithoutOrWithDamagedExtras()
+    {
+        QFETCH(QByteArray, backedExtras);
+        QFETCH(bool, restored);
+        MaintenanceRig rig;
+        rig.program.InstallType = QStringLiteral("Win");
+        fill(rig);
+        ScenarioExtras::ByKey current;
+        current[QStringLiteral("current")].recurring = 100;
+        const QString extrasFile = ScenarioExtras::FileName;
+        rig.write(rig.program.DataPath + extrasFile, ScenarioExtras::toBytes(current));
+        if (!backedExtras.isNull())
+            rig.write(rig.program.BackupPath + extrasFile, backedExtras);
+        expectRestoreQuestions(rig, MsgAnswer::Yes);
+        if (!restored)
+            rig.ui.expectMessage(QStringLiteral("The backup file ") + rig.program.BackupPath + extrasFile
+                                     + QStringLiteral(" is not an extra payments file this program can read."
+                                                      "\r\n\r\nIt is not an extra payments file.\r\n\r\n"
+                                                      "Nothing has been restored."),
+                                 QStringLiteral("Restore Aborted"), MsgButtons::OK, MsgIcon::Exclamation);
+        mnuRestore_Click(rig.program, rig.main);
+        QCOMPARE(rig.program.RestoreDone, restored);
+        QCOMPARE(rig.read(rig.program.DataPath + DB), restored ? loanFile("Backed") : loanFile("Current"));
+        QCOMPARE(rig.read(rig.program.DataPath + extrasFile),
+                 restored ? ScenarioExtras::toBytes({}) : ScenarioExtras::toBytes(current));
         rig.verifyDone();
     }
 };
