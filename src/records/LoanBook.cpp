@@ -167,16 +167,24 @@ void LoanBook::loadExtras()
 {
     m_extras.clear();
     m_extrasChanged = false;
-    QFile file(platform::toLocalPath(extrasFile()));
-    if (!file.exists())
+    const QString path = platform::toLocalPath(extrasFile());
+    if (!QFileInfo::exists(path))
         return;
     QString problem;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
-    } else if (ScenarioExtras::fromBytes(file.readAll(), m_extras, &problem)) {
+    QByteArray bytes;
+    QString reason;
+    // Read only when it is a regular file within the data files' limit: a pipe or a device would hang.
+    if (!platform::readRegularFile(path, LargestFile(), &bytes, &reason)) {
+        problem = QStringLiteral("The file ") + reason + QLatin1Char('.');
+        if (!QFileInfo(path).isFile()) {
+            m_notices << QStringLiteral("The extra payments file ") + extrasFile()
+                    + QStringLiteral(" could not be read: ") + problem + CrLf + CrLf
+                    + QStringLiteral("The scenarios are shown without extra payments.");
+            return;
+        }
+    } else if (ScenarioExtras::fromBytes(bytes, m_extras, &problem)) {
         return;
     }
-    file.close();
     // Kept beside itself before a change of the extras rewrites it; the scenarios start without extras.
     QString copy = extrasFile() + QStringLiteral(".unreadable");
     for (int n = 2; QFileInfo::exists(platform::toLocalPath(copy)); ++n)

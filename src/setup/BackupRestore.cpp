@@ -253,12 +253,13 @@ void mnuRestore_Click(ProgramValues &program, MainCommands &main)
         if (isFile(source + ScenarioExtras::FileName)) {
             QString problem;
             ScenarioExtras::ByKey read;
-            QFile file(platform::toLocalPath(source + ScenarioExtras::FileName));
-            if (QFileInfo(file).size() > MaxBackupSize)
-                problem = QStringLiteral("It is far larger than an extra payments file can be.");
-            else if (!file.open(QIODevice::ReadOnly))
-                problem = file.errorString();
-            else if (ScenarioExtras::fromBytes(file.readAll(), read, &problem))
+            QByteArray bytes;
+            QString reason;
+            // An extra payments file is far smaller than the data files' limit.
+            if (!platform::readRegularFile(platform::toLocalPath(source + ScenarioExtras::FileName),
+                                           LoanBook::LargestFile(), &bytes, &reason))
+                problem = QStringLiteral("The file ") + reason + QLatin1Char('.');
+            else if (ScenarioExtras::fromBytes(bytes, read, &problem))
                 extras = ScenarioExtras::toBytes(read);
             if (!problem.isEmpty()) {
                 program.ui->messageBox(QStringLiteral("The backup file ") + source + ScenarioExtras::FileName
