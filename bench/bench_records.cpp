@@ -1,7 +1,8 @@
 // The record store at the record limit: loading and saving a loan file of 16,000 records (a 500-character
 // note on every tenth, about 4.6 MB), beside Python's C csv reader reading the same file in the same run, and
-// finding records by key at two table sizes. Then start-up with a damaged loan file of 500,000 lines, most of
-// them repeated keys and junk: loading it and sweeping the duplicate keys as start-up does.
+// finding records by key at two table sizes. Then start-up with a damaged loan file of 300,000 lines (about
+// 40 MB, within the largest file the program reads), most of them repeated keys and junk: loading it and
+// sweeping the duplicate keys as start-up does.
 //
 // The load and save benchmarks time each round themselves: min_ms and MB_per_s are the fastest round's,
 // x_python how many times faster than the peer's fastest read that round was.
@@ -241,10 +242,12 @@ void BM_FindByKey(benchmark::State &state)
 }
 BENCHMARK(BM_FindByKey)->Arg(1000)->Arg(RecordLimit)->Unit(benchmark::kMicrosecond);
 
-constexpr int DamagedLines = 500000;
+constexpr int DamagedLines = 300000;
+// The junk lines are no records: they are left out.
+constexpr int DamagedRecords = DamagedLines - DamagedLines / 5;
 
-// A data folder whose loan file has lines lines: every fifth a junk line (no separator, so it loads as a
-// record without a key), the others scenarios whose keys come four times each, as added on the PC, as
+// A data folder whose loan file has lines lines: every fifth a junk line (no separator, so it is no record),
+// the others scenarios whose keys come four times each, as added on the PC, as
 // synchronized and as modified, so the sweep both removes records and marks them deleted.
 class DamagedFolder
 {
@@ -294,7 +297,7 @@ void BM_LoadDamagedFile(benchmark::State &state)
     DamagedFolder &folder = damagedFolder();
     for (auto _ : state) {
         auto table = std::make_unique<DataSource1>(folder.program, folder.fieldDefs);
-        if (table->Records().recordCount() != DamagedLines)
+        if (table->Records().recordCount() != DamagedRecords)
             state.SkipWithError("the damaged loan file did not load");
         state.PauseTiming();
         table.reset();
@@ -304,8 +307,8 @@ void BM_LoadDamagedFile(benchmark::State &state)
 }
 BENCHMARK(BM_LoadDamagedFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The sweep alone (the loan book's, as start-up runs it), on a freshly loaded book each time: 100,000 keys
-// four times over and 100,000 records without a key leave 100,000 visible records.
+// The sweep alone (the loan book's, as start-up runs it), on a freshly loaded book each time: 60,000 keys
+// four times over leave 60,000 visible records.
 void BM_KillDupes(benchmark::State &state)
 {
     DamagedFolder &folder = damagedFolder();
@@ -316,7 +319,7 @@ void BM_KillDupes(benchmark::State &state)
         state.ResumeTiming();
         book->KillDupes();
         state.PauseTiming();
-        const int kept = (DamagedLines - DamagedLines / 5) / 4 + 1; // one per key, and one without a key
+        const int kept = DamagedRecords / 4; // one per key
         if (book->loans().recordCount() != kept)
             state.SkipWithError("the sweep did not leave one record per key");
         book.reset();
