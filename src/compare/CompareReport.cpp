@@ -2,9 +2,8 @@
 
 #include "AppError.h"
 #include "ProgramValues.h"
+#include "ReportBuilder.h"
 #include "ReportDocument.h"
-
-#include <QLocale>
 
 #include <algorithm>
 
@@ -24,16 +23,8 @@ void buildComparisonReport(reports::ReportDocument &document, const Comparison &
                            const std::function<QByteArray(int widthTwips, int heightTwips)> &chartPicture,
                            const QDate &today)
 {
-    using reports::ReportDocument;
     try {
-        document.startDocument();
-        document.setPageLine(Product::Name + QStringLiteral(" Zuza|")
-                             + QLocale().toString(today, QLocale::ShortFormat) + QStringLiteral("|Page %d"));
-        document.setTextAlign(ReportDocument::TextAlign::Centre);
-        document.setBold(true);
-        document.addText(Product::Name + QStringLiteral(" Scenario Comparison") + CrLf + CrLf);
-        document.setBold(false);
-        document.setTextAlign(ReportDocument::TextAlign::Left);
+        startReport(document, Product::Name + QStringLiteral(" Scenario Comparison"), today);
 
         const int usable = document.pageWidth() - document.leftMargin() - document.rightMargin();
         const int count = int(comparison.names.size());

@@ -186,15 +186,7 @@ void LoanBook::loadExtras()
         return;
     }
     // Kept beside itself before a change of the extras rewrites it; the scenarios start without extras.
-    QString copy = extrasFile() + QStringLiteral(".unreadable");
-    for (int n = 2; QFileInfo::exists(platform::toLocalPath(copy)); ++n)
-        copy = extrasFile() + QStringLiteral(".unreadable.") + QString::number(n);
-    if (platform::copyFile(extrasFile(), copy, true, platform::FileAccess::OwnerOnly)
-        != platform::FileResult::Success)
-        throw AppError(ErrorNumber::PathFileAccessError,
-                       QStringLiteral("The unreadable file ") + extrasFile()
-                           + QStringLiteral(" could not be kept as ") + copy
-                           + QStringLiteral(" before it is rewritten"));
+    const QString copy = keepCopy(extrasFile());
     m_notices << QStringLiteral("The extra payments file ") + extrasFile()
             + QStringLiteral(" could not be read: ") + problem + CrLf + CrLf
             + QStringLiteral("The file was kept as ") + copy
@@ -523,21 +515,27 @@ void LoanBook::keepUnreadable(const QString &fileName)
                      .arg(QString::number(shape.others), QString::number(shape.others + shape.records));
     if (damage.isEmpty())
         return;
-    // Beside the file, under a name no earlier copy has.
-    QString copy = fileName + QStringLiteral(".unreadable");
-    for (int n = 2; QFileInfo::exists(platform::toLocalPath(copy)); ++n)
-        copy = fileName + QStringLiteral(".unreadable.") + QString::number(n);
-    if (platform::copyFile(path, copy, true, platform::FileAccess::OwnerOnly)
-        != platform::FileResult::Success)
-        throw AppError(ErrorNumber::PathFileAccessError,
-                       QStringLiteral("The unreadable file ") + fileName
-                           + QStringLiteral(" could not be kept as ") + copy
-                           + QStringLiteral(" before it is rewritten"));
+    const QString copy = keepCopy(fileName);
     m_notices << QStringLiteral("The data file ") + fileName + QStringLiteral(" is damaged: ") + damage
             + QLatin1Char('.') + CrLf + CrLf + QStringLiteral("The file was kept as ") + copy
             + QStringLiteral(" before anything rewrites it. The records that could be read from it (%1) are "
                              "loaded; the lines that are not records are not written back.")
                   .arg(shape.records);
+}
+
+QString LoanBook::keepCopy(const QString &fileName)
+{
+    // Beside the file, under a name no earlier copy has.
+    QString copy = fileName + QStringLiteral(".unreadable");
+    for (int n = 2; QFileInfo::exists(platform::toLocalPath(copy)); ++n)
+        copy = fileName + QStringLiteral(".unreadable.") + QString::number(n);
+    if (platform::copyFile(fileName, copy, true, platform::FileAccess::OwnerOnly)
+        != platform::FileResult::Success)
+        throw AppError(ErrorNumber::PathFileAccessError,
+                       QStringLiteral("The unreadable file ") + fileName
+                           + QStringLiteral(" could not be kept as ") + copy
+                           + QStringLiteral(" before it is rewritten"));
+    return copy;
 }
 
 bool LoanBook::moveTo(const QString &key)

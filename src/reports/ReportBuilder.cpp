@@ -266,22 +266,27 @@ struct Builder
 
 } // namespace
 
+void startReport(reports::ReportDocument &document, const QString &title, const QDate &today)
+{
+    using reports::ReportDocument;
+    document.startDocument();
+    document.setPageLine(Product::Name + QStringLiteral(" Zuza|")
+                         + QLocale().toString(today, QLocale::ShortFormat) + QStringLiteral("|Page %d"));
+    document.setTextAlign(ReportDocument::TextAlign::Centre);
+    document.setBold(true);
+    document.addText(title + CrLf + CrLf);
+    document.setBold(false);
+    document.setTextAlign(ReportDocument::TextAlign::Left);
+}
+
 void DoDocument(reports::ReportDocument &document, ReportSource &source)
 {
     try {
         const ProgramValues &program = source.program;
-        document.startDocument();
-        document.setPageLine(Product::Name + QStringLiteral(" Zuza|")
-                             + QLocale().toString(source.today, QLocale::ShortFormat)
-                             + QStringLiteral("|Page %d"));
-        document.setTextAlign(ReportDocument::TextAlign::Centre);
-        document.setBold(true);
         const QString kind = program.PrintFormat == 0 ? QStringLiteral(" Detailed Report")
             : program.PrintFormat == 4                ? QStringLiteral(" Amortization Report")
                                                       : QStringLiteral(" List Report");
-        document.addText(Product::Name + kind + CrLf + CrLf);
-        document.setBold(false);
-        document.setTextAlign(ReportDocument::TextAlign::Left);
+        startReport(document, Product::Name + kind, source.today);
 
         Builder builder {document, source, true, QString(), QStringList()};
         if (program.PrintFormat != 0 && program.PrintFormat != 4)

@@ -26,6 +26,11 @@ struct ReportSource
     QDate today = QDate::currentDate();
 };
 
+// Starts a report as every report of the program starts: the document emptied, the page line (product,
+// date, page number) and the title centred in bold, followed by an empty line.
+void startReport(reports::ReportDocument &document, const QString &title,
+                 const QDate &today = QDate::currentDate());
+
 // DoDocument: the title, then the records by the range and the format: a detailed block per record
 // (optionally a page each), a row per record under the chosen columns, or the amortization report. A failure
 // (a selected key that is no record, a column that is no field, no column chosen) throws a ContextError with
