@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace platform {
@@ -32,6 +33,42 @@ inline const QString TemporaryInfix = QStringLiteral(".qztmp.");
 // place.
 bool writeFileAtomically(const QString &path, const QByteArray &contents, QString *error = nullptr,
                          WriteFailure *failure = nullptr, FileAccess access = FileAccess::Shared);
+
+// The same write, given piece by piece: open(), write() as often as needed, then commit() puts the file in
+// place. A writer destroyed before a successful commit() removes its temporary file and leaves the old file
+// as it was. After a failure every further call fails; errorString() and failure() tell the first reason.
+// On Linux the system is asked to start writing each finished megabyte to the disk at once, so that little
+// is left for commit() to wait for.
+class AtomicFileWriter
+{
+public:
+    explicit AtomicFileWriter(const QString &path, FileAccess access = FileAccess::Shared);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter &) = delete;
+    AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
+
+    bool open();
+    bool write(const char *data, qsizetype size);
+    bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    bool commit();
+
+    QString errorString() const { return m_error; }
+    WriteFailure failure() const { return m_failure; }
+
+private:
+    bool fail(WriteFailure step, const QString &reason);
+    void abandon();
+
+    QString m_path;
+    FileAccess m_access;
+    QString m_temporary;
+    QFile m_file;
+    qint64 m_written = 0;
+    qint64 m_sentToDisk = 0; // bytes the system was asked to write out already
+    bool m_committed = false;
+    QString m_error;
+    WriteFailure m_failure = WriteFailure::None;
+};
 
 // Gives an existing file to its owner alone (see FileAccess); false when the system refuses.
 bool restrictToOwner(const QString &path);

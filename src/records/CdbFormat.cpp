@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -139,20 +140,23 @@ QString phrase(const char *text)
     return QString::fromLatin1(text);
 }
 
-// The characters that can matter in a value; everything else is passed over at once.
+// The characters that can matter in a value; everything else is passed over at once. A comma and a "#"
+// matter only in the two bare values, REC_ID and STATUS (Bare); in a quoted value, only with a quote.
 constexpr std::array<bool, 128> SpecialAscii = [] {
     std::array<bool, 128> table {};
     for (const char c : {'"', ',', '\r', '\n', '#'})
         table[size_t(c)] = true;
     return table;
 }();
+template<bool Bare>
 inline bool isSpecial(char16_t c)
 {
-    return c >= 0x80 || SpecialAscii[c];
+    return c >= 0x80 || (Bare ? SpecialAscii[c] : c == u'"' || c == u'\r' || c == u'\n');
 }
 
 // The position of the first of those characters at or after from, or size when there is none. Most values
 // hold none: where the processor has SSE2, eight characters are looked at in one step.
+template<bool Bare>
 qsizetype nextSpecial(const char16_t *text, qsizetype from, qsizetype size)
 {
     qsizetype i = from;
@@ -166,9 +170,10 @@ qsizetype nextSpecial(const char16_t *text, qsizetype from, qsizetype size)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 8 <= size; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
-        __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, comma));
-        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, hash));
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, quote));
+        if constexpr (Bare)
+            hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, comma), _mm_cmpeq_epi16(v, hash)));
         hit = _mm_or_si128(
             hit, _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, highBits), zero), _mm_set1_epi16(-1)));
         const int mask = _mm_movemask_epi8(hit);
@@ -177,7 +182,7 @@ qsizetype nextSpecial(const char16_t *text, qsizetype from, qsizetype size)
     }
 #endif
     for (; i < size; ++i) {
-        if (isSpecial(text[i]))
+        if (isSpecial<Bare>(text[i]))
             return i;
     }
     return size;
@@ -188,9 +193,11 @@ bool isBlank(QChar c)
     return c.isSpace();
 }
 
-// Whether a quoted loan value holds a double quote, a line break, a backslash or a character beyond ASCII:
-// only such a value can need an escape or be one the file cannot carry (valueProblem). Most hold none.
-bool mayNeedCare(QStringView value)
+// Copies a quoted loan value to out as bytes, when it holds no double quote, line break, backslash or
+// character beyond ASCII: only such a value can need an escape or be one the file cannot carry
+// (valueProblem), and ASCII is itself in every code page. Most hold none. Returns false for a value that
+// holds one; out then holds a part of it, to be written over.
+bool copyPlain(QStringView value, char *out)
 {
     const char16_t *text = value.utf16();
     const qsizetype size = value.size();
@@ -207,17 +214,121 @@ bool mayNeedCare(QStringView value)
         __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, backslash));
         hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
         const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, highBits), zero);
-        if (_mm_movemask_epi8(_mm_andnot_si128(ascii, _mm_set1_epi16(-1))) != 0
-            || _mm_movemask_epi8(hit) != 0)
-            return true;
+        if (_mm_movemask_epi8(_mm_or_si128(hit, _mm_cmpeq_epi16(ascii, zero))) != 0)
+            return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(v, v));
     }
 #endif
     for (; i < size; ++i) {
         const char16_t c = text[i];
         if (c >= 0x80 || c == u'"' || c == u'\r' || c == u'\n' || c == u'\\')
+            return false;
+        out[i] = char(c);
+    }
+    return true;
+}
+
+// Whether text holds none of the characters copyPlain looks for.
+bool isPlain(QStringView text)
+{
+    const char16_t *chars = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i backslash = _mm_set1_epi16('\\');
+    const __m128i highBits = _mm_set1_epi16(short(0xFF80));
+    __m128i any = _mm_setzero_si128();
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, backslash));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+        any = _mm_or_si128(any, _mm_or_si128(hit, _mm_and_si128(v, highBits)));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = chars[i];
+        if (c >= 0x80 || c == u'"' || c == u'\r' || c == u'\n' || c == u'\\')
+            return false;
+    }
+    return true;
+}
+
+// Copies ASCII text to out as bytes, unchecked. Where the processor has SSE2 it copies eight characters a
+// step and may read up to readEnd and write up to eight bytes past the text's end; the caller has room
+// there and overwrites them.
+char *narrow(QStringView text, char *out, const char16_t *readEnd)
+{
+    const char16_t *chars = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; i < size && chars + i + 8 <= readEnd; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(v, v));
+    }
+    if (i >= size)
+        return out + size;
+#else
+    Q_UNUSED(readEnd);
+#endif
+    for (; i < size; ++i)
+        out[i] = char(chars[i]);
+    return out + size;
+}
+
+// Copies REC_ID or STATUS to out as bytes when it is letters and digits alone, as the program and the
+// handheld write them: such a value needs no check. Returns false otherwise.
+bool copyBare(QStringView value, char *out)
+{
+    const char16_t *text = value.utf16();
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = text[i];
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+        out[i] = char(c);
+    }
+    return true;
+}
+
+// Whether the text holds a backslash followed by "n". A search for the backslash alone: the library's
+// search for the pair costs far more on a long note.
+bool holdsEscapedLineBreak(QStringView value)
+{
+    for (qsizetype i = value.indexOf(u'\\'); i >= 0 && i + 1 < value.size(); i = value.indexOf(u'\\', i + 1)) {
+        if (value[i + 1] == u'n')
             return true;
     }
     return false;
+}
+
+// Writes value to out as bytes with every double quote doubled and every CR LF written as \n, when it is
+// ASCII alone (which every code page keeps as it is); returns the end of what was written, or nullptr for a
+// value beyond ASCII. out has room for twice the value.
+char *copyEscaped(QStringView value, char *out)
+{
+    const char16_t *text = value.utf16();
+    const qsizetype size = value.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i];
+        if (c >= 0x80)
+            return nullptr;
+        if (c == u'"') {
+            *out++ = '"';
+            *out++ = '"';
+        } else if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') {
+            *out++ = '\\';
+            *out++ = 'n';
+            ++i;
+        } else {
+            *out++ = char(c);
+        }
+    }
+    return out;
 }
 
 // Appends value with every double quote doubled and every CR LF written as \n.
@@ -250,10 +361,12 @@ QString valueProblem(Slot slot, QStringView value, bool *needsEscape)
         return phrase("has blanks around it, which the data files do not keep");
     // The file writes a note's line break as \n and has no escape for a backslash: a typed \n would come
     // back as a line break.
-    if (slot == Slot::Note && value.contains(u"\\n"))
+    if (slot == Slot::Note && holdsEscapedLineBreak(value))
         return phrase("contains a backslash followed by \"n\" (\\n), which the data files read back as a "
                       "line break");
-    for (qsizetype i = nextSpecial(text, 0, size); i < size; i = nextSpecial(text, i + 1, size)) {
+    const bool bare = slot == Slot::RecordId || slot == Slot::Status;
+    const auto findSpecial = bare ? nextSpecial<true> : nextSpecial<false>;
+    for (qsizetype i = findSpecial(text, 0, size); i < size; i = findSpecial(text, i + 1, size)) {
         const char16_t c = text[i];
         if (c >= 0x80) {
             needsCodecCheck = true;
@@ -470,66 +583,87 @@ QStringList splitLoanLine(QStringView line, int valueCount, int noteValue)
     return values.toStringList();
 }
 
-void appendLoanLine(QString &out, std::span<const QStringView> values, int noteValue)
+void appendLoanLine(QByteArray &out, std::span<const QStringView> values, int noteValue)
 {
     const int count = int(values.size());
     if (count < 3)
         throw AppError(ErrorNumber::InvalidProcedureCall,
                        QStringLiteral("A loan record line needs at least 3 values (got %1).").arg(count));
-    // Every value is checked before anything is written.
-    QVarLengthArray<bool, 32> escape(count);
-    bool anyEscape = false;
-    qsizetype length = 0;
+    // Room for the line with every value escaped to twice its length; the line is cut to its size at the
+    // end, or taken back whole when a value is refused.
+    const qsizetype start = out.size();
+    qsizetype room = 1 + 2 + 3 * (count - 3) + 1 + 2;
+    for (const QStringView value : values)
+        room += 2 * value.size();
+    out.resize(start + room);
+    char *p = out.data() + start;
+    const auto put = [&p](const char *text, qsizetype size) {
+        std::memcpy(p, text, size_t(size));
+        p += size;
+    };
+    // The quoted values lie one after another in memory when they come from a record of the table, which
+    // keeps its texts in one string: then one scan looks at them all, and plain ones are copied unchecked.
+    bool together = true;
+    for (int i = 3; i < count && together; ++i)
+        together = values[i].utf16() == values[i - 1].utf16() + values[i - 1].size();
+    const char16_t *const togetherEnd = values[count - 1].utf16() + values[count - 1].size();
+    const bool allPlain = together && isPlain(QStringView(values[2].utf16(), togetherEnd));
     for (int i = 0; i < count; ++i) {
-        const Slot slot = i == 0 ? Slot::RecordId
-            : i == 1             ? Slot::Status
-            : i == noteValue     ? Slot::Note
-                                 : Slot::Quoted;
-        bool needsEscape = false;
-        // A quoted value without a quote, a line break, a backslash or a character beyond ASCII needs
-        // neither the check nor an escape.
-        if (slot == Slot::RecordId || slot == Slot::Status || mayNeedCare(values[i])) {
-            const QString problem = valueProblem(slot, values[i], &needsEscape);
-            if (!problem.isEmpty())
-                refuse(i, values[i], problem);
+        const QStringView value = values[i];
+        const bool bare = i <= 1;
+        if (allPlain && !bare) {
+            p = narrow(value, p, togetherEnd);
+        } else if (bare ? !copyBare(value, p) : !copyPlain(value, p)) {
+            // The rare value with a quote, a line break or a character beyond ASCII: checked, escaped and
+            // encoded on its own.
+            const Slot slot = i == 0 ? Slot::RecordId
+                : i == 1             ? Slot::Status
+                : i == noteValue     ? Slot::Note
+                                     : Slot::Quoted;
+            bool needsEscape = false;
+            const QString problem = valueProblem(slot, value, &needsEscape);
+            if (!problem.isEmpty()) {
+                out.truncate(start);
+                refuse(i, value, problem);
+            }
+            if (char *end = needsEscape && !bare ? copyEscaped(value, p) : nullptr) {
+                p = end;
+            } else {
+                QString text;
+                if (needsEscape && !bare)
+                    appendEscaped(text, value);
+                else
+                    text = value.toString();
+                const QByteArray bytes = encode(text);
+                // Room was made for two bytes a character; a code page of two-byte characters may need
+                // more for an escaped value.
+                if (bytes.size() > 2 * value.size()) {
+                    const qsizetype at = p - out.data();
+                    out.resize(out.size() + bytes.size() - 2 * value.size());
+                    p = out.data() + at;
+                }
+                put(bytes.constData(), bytes.size());
+            }
+        } else {
+            p += value.size();
         }
-        escape[i] = needsEscape && i >= 2;
-        anyEscape = anyEscape || escape[i];
-        length += values[i].size();
-    }
-    if (!anyEscape) {
-        // The usual line: sized once, then copied in.
-        length += 1 + 2 + 3 * (count - 3) + 1 + 2;
-        const qsizetype start = out.size();
-        out.resize(start + length);
-        QChar *p = out.data() + start;
-        auto put = [&p](QStringView text) {
-            std::copy(text.begin(), text.end(), p);
-            p += text.size();
-        };
-        put(values[0]);
-        put(CommaText);
-        put(values[1]);
-        put(CommaQuoteText);
-        for (int i = 2; i < count; ++i) {
-            put(values[i]);
-            put(i + 1 < count ? QuoteCommaQuoteText : QuoteText);
-        }
-        put(CrLfText);
-        return;
-    }
-    out += values[0];
-    out += CommaText;
-    out += values[1];
-    out += CommaQuoteText;
-    for (int i = 2; i < count; ++i) {
-        if (escape[i])
-            appendEscaped(out, values[i]);
+        if (i == 0)
+            put(",", 1);
+        else if (i == 1)
+            put(",\"", 2);
+        else if (i + 1 < count)
+            put("\",\"", 3);
         else
-            out += values[i];
-        out += i + 1 < count ? QuoteCommaQuoteText : QuoteText;
+            put("\"\r\n", 3);
     }
-    out += CrLfText;
+    out.truncate(p - out.data());
+}
+
+void appendLoanLine(QString &out, std::span<const QStringView> values, int noteValue)
+{
+    QByteArray line;
+    appendLoanLine(line, values, noteValue);
+    out += platform::AnsiCodec::decode(line);
 }
 
 void appendLoanLine(QString &out, const QStringList &values, int noteValue)

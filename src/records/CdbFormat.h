@@ -124,6 +124,8 @@ private:
 void splitLoanLine(QStringView line, int valueCount, int noteValue, RecordLine &values);
 QStringList splitLoanLine(QStringView line, int valueCount, int noteValue);
 // Appends the line and CR LF. Throws AppError when a value cannot be carried (see slotProblem).
+// The line in the file's code page, as the data file holds it.
+void appendLoanLine(QByteArray &out, std::span<const QStringView> values, int noteValue);
 void appendLoanLine(QString &out, std::span<const QStringView> values, int noteValue);
 void appendLoanLine(QString &out, const QStringList &values, int noteValue);
 

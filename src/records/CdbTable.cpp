@@ -145,32 +145,34 @@ bool save(Recordset &records, const QString &fileName, const QString &path, cons
     const QString filter = records.filter();
     QString reason;
     try {
+        // The preferences hold the password: data files are the user's alone.
+        platform::AtomicFileWriter file(path, platform::FileAccess::OwnerOnly);
         records.setFilter(QString());
         const int count = records.recordCount();
-        QString text = CdbHeader::headerForFile(path, count, fieldTypes, typeLetter);
-        text += QLatin1String("\r\n");
-        // The lines are encoded a block at a time, while the block is still in the cache; the file is
-        // never held twice.
-        constexpr qsizetype BlockSize = 32 * 1024;
-        text.reserve(BlockSize + 4 * 1024);
-        QByteArray bytes;
-        bytes.reserve(text.size() + qsizetype(count) * 300);
-        if (count > 0) {
+        QByteArray bytes
+            = CdbFormat::encode(CdbHeader::headerForFile(path, count, fieldTypes, typeLetter) + QLatin1String("\r\n"));
+        // The lines go to the file a block at a time, while the block is still in the cache; the file is
+        // never held whole. A value the file cannot carry stops the write, and the old file stays.
+        constexpr qsizetype BlockSize = 64 * 1024;
+        bytes.reserve(BlockSize + 16 * 1024);
+        bool written = file.open();
+        if (written && count > 0) {
             records.moveFirst();
-            while (!records.eof()) {
-                writeLine(text, records);
+            while (written && !records.eof()) {
+                writeLine(bytes, records);
                 records.moveNext();
-                if (text.size() >= BlockSize) {
-                    bytes += CdbFormat::encode(text);
-                    text.truncate(0);
+                if (bytes.size() >= BlockSize) {
+                    written = file.write(bytes);
+                    bytes.truncate(0);
                 }
             }
         }
-        bytes += CdbFormat::encode(text);
-        // The preferences hold the password: data files are the user's alone.
-        if (!platform::writeFileAtomically(path, bytes, &reason, nullptr, platform::FileAccess::OwnerOnly)
-            && reason.isEmpty())
-            reason = QStringLiteral("the file could not be written");
+        written = written && file.write(bytes) && file.commit();
+        if (!written) {
+            reason = file.errorString();
+            if (reason.isEmpty())
+                reason = QStringLiteral("the file could not be written");
+        }
     } catch (...) {
         reason = AppError::current().description();
     }

@@ -2,6 +2,7 @@
 
 #include "CdbFormat.h"
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -64,8 +65,8 @@ void addRecord(Recordset &records, const CdbFormat::RecordLine &values, LoadRepo
 // The detail a failed load shows below the error: what to try, and the file's full path.
 QString loadFailureDetail(const QString &fileName);
 
-// Appends the current record's line (and CR LF) to out.
-using LineWriter = std::function<void(QString &out, Recordset &records)>;
+// Appends the current record's line (and CR LF) to out, in the file's code page.
+using LineWriter = std::function<void(QByteArray &out, Recordset &records)>;
 
 // Writes every record, deleted ones included, in the table's sort order under the header carried over
 // from the file now at path (fieldTypes: a type letter per field; typeLetter for description lines the old

@@ -77,9 +77,8 @@ bool DataSource1::SaveDBs(DataSourcePrefs1 &prefs, QString *error)
     const bool loanSaved = CdbTable::save(
         m_records, m_fileName, platform::toLocalPath(m_fileName), QString(valueCount - 2, QLatin1Char('S')),
         QLatin1Char('S'),
-        [&](QString &out, Recordset &records) {
-            for (int column = 0; column < valueCount; ++column)
-                values[column] = records.textView(column);
+        [&](QByteArray &out, Recordset &records) {
+            records.textViews(values);
             CdbFormat::appendLoanLine(out, values, m_noteColumn);
         },
         error);

@@ -109,7 +109,7 @@ bool DataSourcePrefs1::SavePrefs(QString *error)
     m_fileName = pathIn(m_program);
     return CdbTable::save(
         m_records, m_fileName, platform::toLocalPath(m_fileName), QStringLiteral("SSSSNNN"), QLatin1Char('N'),
-        [&](QString &out, Recordset &records) {
+        [&](QByteArray &out, Recordset &records) {
             for (int column = 0; column < CdbFormat::PrefsValueCount; ++column) {
                 values[column] = records.value(column);
                 // A number the table could not hold goes back as the file gave it.
@@ -117,7 +117,9 @@ bool DataSourcePrefs1::SavePrefs(QString *error)
                     && !records.keptNumberText(column).isEmpty())
                     values[column] = records.keptNumberText(column).toString();
             }
-            CdbFormat::appendPrefsLine(out, values);
+            QString line;
+            CdbFormat::appendPrefsLine(line, values);
+            out += CdbFormat::encode(line);
         },
         error);
 }

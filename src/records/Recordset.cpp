@@ -644,6 +644,21 @@ QStringView Recordset::textView(int column) const
     return fieldAt(column).type == FieldType::Single ? QStringView() : textOf(m_rows[m_current], column);
 }
 
+void Recordset::textViews(std::span<QStringView> out) const
+{
+    requireCurrent();
+    if (out.size() != m_fields.size())
+        throwNoColumn(int(out.size()));
+    const Row &row = m_rows[m_current];
+    const QStringView text(row.text);
+    qint32 begin = 0;
+    for (size_t column = 0; column < out.size(); ++column) {
+        const qint32 end = row.ends[qsizetype(column)];
+        out[column] = m_fields[column].type == FieldType::Single ? QStringView() : text.sliced(begin, end - begin);
+        begin = end;
+    }
+}
+
 QString Recordset::tooLong(int column) const
 {
     const Field &field = m_fields[column];

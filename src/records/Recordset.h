@@ -114,6 +114,8 @@ public:
     QString text(const QString &name) const { return text(columnOf(name)); }
     // A text column's value without a copy; valid until the current record or its values change.
     QStringView textView(int column) const;
+    // textView of every column at once, in column order; out holds fieldCount() views.
+    void textViews(std::span<QStringView> out) const;
     // Sets a value of the current record; a value the column cannot hold is refused (ValueRefused, with
     // the reason of valueProblem). A null QVariant or empty text unsets a number.
     void setValue(int column, const QVariant &value);

@@ -93,6 +93,58 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"data.cdb"});
     }
 
+    // A file given piece by piece, well past the point where the system is asked to start writing it out,
+    // arrives whole; a writer given up before its commit leaves the old file and no temporary file.
+    void piecesArriveWholeOrNotAtAll()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data.cdb");
+        QVERIFY(writeFileAtomically(path, "old"));
+        QByteArray whole;
+        for (int piece = 0; piece < 300; ++piece)
+            whole += QByteArray(10007, char('a' + piece % 26));
+        {
+            platform::AtomicFileWriter writer(path);
+            QVERIFY(writer.open());
+            for (qsizetype at = 0; at < whole.size(); at += 10007)
+                QVERIFY(writer.write(whole.mid(at, 10007)));
+            QCOMPARE(contents(path), QByteArray("old"));
+        }
+        QCOMPARE(contents(path), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"data.cdb"});
+
+        platform::AtomicFileWriter writer(path);
+        QVERIFY(writer.open());
+        for (qsizetype at = 0; at < whole.size(); at += 10007)
+            QVERIFY(writer.write(whole.mid(at, 10007)));
+        QVERIFY(writer.commit());
+        QCOMPARE(contents(path), whole);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"data.cdb"});
+    }
+
+    // After a failure the writer refuses everything else and keeps the first reason.
+    void failureIsFinal()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data.cdb");
+        QVERIFY(writeFileAtomically(path, "old"));
+        platform::AtomicFileWriter writer(path);
+        QVERIFY(writer.open());
+        {
+            FileSizeLimit limit(4096);
+            if (!limit.isActive())
+                QSKIP("the file size limit cannot be set here");
+            QVERIFY(!writer.write(QByteArray(20000, 'x')));
+        }
+        QCOMPARE(writer.errorString(), QStringLiteral("File too large"));
+        QCOMPARE(int(writer.failure()), int(WriteFailure::Write));
+        QVERIFY(!writer.write("more"));
+        QVERIFY(!writer.commit());
+        QCOMPARE(writer.errorString(), QStringLiteral("File too large"));
+        QCOMPARE(contents(path), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"data.cdb"});
+    }
+
     // The reason is the system's, never "Unknown error"; the old file stays and no temporary file is left.
     void failureSaysWhy_data()
     {

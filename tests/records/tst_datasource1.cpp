@@ -372,6 +372,59 @@ private slots:
         QCOMPARE(records.recordCount(), 52);
     }
 
+    // The file goes out a block at a time: a failure after several blocks have been written, or a value
+    // deep in the table that the file cannot carry, still leaves the old file whole and no temporary file.
+    void stoppedPartWayLeavesTheOldFileWhole_data()
+    {
+        QTest::addColumn<bool>("refusedValue");
+        QTest::newRow("the disk fills after several blocks") << false;
+        QTest::newRow("a value refused near the end") << true;
+    }
+    void stoppedPartWayLeavesTheOldFileWhole()
+    {
+        QFETCH(bool, refusedValue);
+        auto loans = load(QStringLiteral("loan_deleted_record.cdb"));
+        Recordset &records = loans->Records();
+        const QString note = QString(500, QLatin1Char('n'));
+        for (int i = 0; i < 800; ++i) {
+            addLoan(records, SyncStatus::StatusAdded, QStringLiteral("Extra %1").arg(i, 4, 10, QLatin1Char('0')));
+            records.setValue(QStringLiteral("Note"), note);
+            records.update();
+        }
+        const QByteArray before = fileBytes(loanPath());
+        QString error;
+        bool saved = true;
+        if (refusedValue) {
+            // A value that reached the table without its check (as no command lets one): the writer's own
+            // guard refuses it when its line comes.
+            records.setValueCheck(nullptr);
+            records.setFilter(QString());
+            records.moveFirst();
+            records.find(QStringLiteral("Key = 'extra 0799'"));
+            QVERIFY(!records.eof());
+            records.setValue(QStringLiteral("Name"), QStringLiteral("two\r\nlines"));
+            records.update();
+            records.setFilter(ListFilter);
+            saved = save(*loans, &error);
+            QVERIFY2(error.contains(QStringLiteral("contains a line break")), qPrintable(error));
+        } else {
+            // Room for the old file and the preferences, and for a few of the new file's blocks.
+            FileSizeLimit limit(200 * 1024);
+            if (!limit.isActive())
+                QSKIP("the file size limit cannot be set here");
+            saved = save(*loans, &error);
+            QVERIFY2(error.contains(QStringLiteral("File too large")), qPrintable(error));
+        }
+        QVERIFY(!saved);
+        QVERIFY2(
+            error.startsWith(m_program.DataPath + DataSource1::FileName + QStringLiteral(" was not saved: ")),
+            qPrintable(error));
+        QCOMPARE(fileBytes(loanPath()), before);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        QCOMPARE(records.filter(), ListFilter);
+        QCOMPARE(records.recordCount(), 802);
+    }
+
     void targetThatIsAFolderFailsTheSave()
     {
         auto loans = load(QStringLiteral("loan_header_only.cdb"));
