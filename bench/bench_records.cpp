@@ -212,6 +212,26 @@ void BM_SaveDBs(benchmark::State &state)
 }
 BENCHMARK(BM_SaveDBs)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// Save All as the program runs it through the loan book: the check that the files on disk are still the
+// ones the tables know, both files written, and the files noted again as written.
+void BM_SaveLoanBook(benchmark::State &state)
+{
+    DataFolder &folder = fullFolder();
+    LoanBook book(folder.program);
+    book.load();
+    RoundTimer timer(state);
+    timer.setBytes(folder.loanFileSize());
+    for (auto _ : state) {
+        timer.start();
+        const bool saved = book.SaveDBs();
+        timer.stop();
+        if (!saved)
+            state.SkipWithError("the files were not saved");
+    }
+    state.SetBytesProcessed(state.iterations() * folder.loanFileSize());
+}
+BENCHMARK(BM_SaveLoanBook)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 // The find every caller makes: move first, then find the key. Cycles through every key of the table.
 void BM_FindByKey(benchmark::State &state)
 {

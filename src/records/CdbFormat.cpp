@@ -836,6 +836,20 @@ QByteArray readHeaderLines(const QString &path)
     return bytes;
 }
 
+void ContentHash::add(QByteArrayView block)
+{
+    if (!block.isEmpty())
+        m_value = qHashBits(block.data(), size_t(block.size()), m_value);
+}
+
+size_t contentsHash(QByteArrayView file)
+{
+    ContentHash hash;
+    for (qsizetype at = 0; at < file.size(); at += ContentBlock)
+        hash.add(file.sliced(at, std::min(ContentBlock, file.size() - at)));
+    return hash.value();
+}
+
 QByteArray encode(const QString &text)
 {
     bool ok = false;

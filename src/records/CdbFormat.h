@@ -151,6 +151,22 @@ void forEachPrefsRecord(const QByteArray &file, const RecordFound &recordFound);
 QByteArray readFile(const QString &path, qint64 maxBytes);
 // The leading header lines of the file (at least; a little more may follow), or the AppError of readFile.
 QByteArray readHeaderLines(const QString &path);
+// A hash of a file's contents, taken ContentBlock bytes at a time: the reader takes it of the whole file it
+// read, the writer of the blocks it wrote, and both come to the same value. It tells a data file touched or
+// written again with the same contents from one another program changed.
+constexpr qsizetype ContentBlock = 64 * 1024;
+class ContentHash
+{
+public:
+    // block: the file's next ContentBlock bytes, or its last (shorter) part.
+    void add(QByteArrayView block);
+    size_t value() const { return m_value; }
+
+private:
+    size_t m_value = 0;
+};
+size_t contentsHash(QByteArrayView file);
+
 // Text in the ANSI code page; throws AppError naming the first character the code page cannot hold.
 QByteArray encode(const QString &text);
 

@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 namespace CdbTable {
@@ -140,7 +141,7 @@ QString loadFailureDetail(const QString &fileName)
 }
 
 bool save(Recordset &records, const QString &fileName, const QString &path, const QString &fieldTypes,
-          QChar typeLetter, const LineWriter &writeLine, QString *error)
+          QChar typeLetter, const LineWriter &writeLine, QString *error, size_t *writtenHash)
 {
     const QString filter = records.filter();
     QString reason;
@@ -149,29 +150,45 @@ bool save(Recordset &records, const QString &fileName, const QString &path, cons
         platform::AtomicFileWriter file(path, platform::FileAccess::OwnerOnly);
         records.setFilter(QString());
         const int count = records.recordCount();
-        QByteArray bytes
-            = CdbFormat::encode(CdbHeader::headerForFile(path, count, fieldTypes, typeLetter) + QLatin1String("\r\n"));
+        QByteArray bytes = CdbFormat::encode(CdbHeader::headerForFile(path, count, fieldTypes, typeLetter)
+                                             + QLatin1String("\r\n"));
         // The lines go to the file a block at a time, while the block is still in the cache; the file is
-        // never held whole. A value the file cannot carry stops the write, and the old file stays.
-        constexpr qsizetype BlockSize = 64 * 1024;
+        // never held whole. A value the file cannot carry stops the write, and the old file stays. The
+        // blocks are the content hash's, so the hash is taken as they go.
+        constexpr qsizetype BlockSize = CdbFormat::ContentBlock;
+        CdbFormat::ContentHash hash;
         bytes.reserve(BlockSize + 16 * 1024);
+        const auto writeBlocks = [&](bool last) {
+            qsizetype at = 0;
+            bool written = true;
+            while (written && (bytes.size() - at >= BlockSize || (last && at < bytes.size()))) {
+                const QByteArrayView block(bytes.constData() + at, std::min(BlockSize, bytes.size() - at));
+                written = file.write(block.data(), block.size());
+                hash.add(block);
+                at += block.size();
+            }
+            // What follows the last whole block begins the next one.
+            std::memmove(bytes.data(), bytes.constData() + at, size_t(bytes.size() - at));
+            bytes.truncate(bytes.size() - at);
+            return written;
+        };
         bool written = file.open();
         if (written && count > 0) {
             records.moveFirst();
             while (written && !records.eof()) {
                 writeLine(bytes, records);
                 records.moveNext();
-                if (bytes.size() >= BlockSize) {
-                    written = file.write(bytes);
-                    bytes.truncate(0);
-                }
+                if (bytes.size() >= BlockSize)
+                    written = writeBlocks(false);
             }
         }
-        written = written && file.write(bytes) && file.commit();
+        written = written && writeBlocks(true) && file.commit();
         if (!written) {
             reason = file.errorString();
             if (reason.isEmpty())
                 reason = QStringLiteral("the file could not be written");
+        } else if (writtenHash) {
+            *writtenHash = hash.value();
         }
     } catch (...) {
         reason = AppError::current().description();

@@ -73,7 +73,8 @@ using LineWriter = std::function<void(QByteArray &out, Recordset &records)>;
 // header lacks). The filter is cleared for the walk and restored afterwards. The file is replaced only by a
 // complete write: on failure the old file stays whole, and the result is false with the reason in error.
 // fileName: path as the program shows it; path: the local path.
+// writtenHash: set to the written file's CdbFormat::contentsHash after a complete write.
 bool save(Recordset &records, const QString &fileName, const QString &path, const QString &fieldTypes,
-          QChar typeLetter, const LineWriter &writeLine, QString *error);
+          QChar typeLetter, const LineWriter &writeLine, QString *error, size_t *writtenHash = nullptr);
 
 } // namespace CdbTable

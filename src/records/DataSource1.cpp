@@ -46,6 +46,7 @@ DataSource1::DataSource1(ProgramValues &program, const FieldDefs &fieldDefs)
 
         const QByteArray file
             = CdbFormat::readFile(platform::toLocalPath(m_fileName), LoanBook::LargestFile());
+        m_fileHash = CdbFormat::contentsHash(file);
         CdbTable::LoadReport report(m_fileName);
         CdbFormat::forEachLoanRecord(
             file, m_records.fieldCount(), m_noteColumn, [&](const CdbFormat::RecordLine &values) {
@@ -74,6 +75,7 @@ bool DataSource1::SaveDBs(DataSourcePrefs1 &prefs, QString *error)
     std::vector<QStringView> values(static_cast<size_t>(valueCount));
     // Where DataPath is now: a reinstallation may have moved the data folder since the load.
     m_fileName = pathIn(m_program);
+    size_t hash = 0;
     const bool loanSaved = CdbTable::save(
         m_records, m_fileName, platform::toLocalPath(m_fileName), QString(valueCount - 2, QLatin1Char('S')),
         QLatin1Char('S'),
@@ -81,7 +83,8 @@ bool DataSource1::SaveDBs(DataSourcePrefs1 &prefs, QString *error)
             records.textViews(values);
             CdbFormat::appendLoanLine(out, values, m_noteColumn);
         },
-        error);
+        error, &hash);
+    m_fileHash = loanSaved ? std::optional(hash) : std::nullopt;
     const bool prefsSaved = prefs.SavePrefs(error);
     return loanSaved && prefsSaved;
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class DataSourcePrefs1;
 class FieldDefs;
 struct ProgramValues;
@@ -34,10 +36,14 @@ public:
     // by a complete write; the preferences are written even when the loan file could not be. Shows no
     // message: returns false when a file was not written, with the reasons in error.
     bool SaveDBs(DataSourcePrefs1 &prefs, QString *error = nullptr);
+    // The loan file's CdbFormat::contentsHash as this table last read or wrote it; none after a failed
+    // write.
+    std::optional<size_t> fileHash() const { return m_fileHash; }
 
 private:
     ProgramValues &m_program;
     QString m_fileName;
     Recordset m_records;
     int m_noteColumn = -1;
+    std::optional<size_t> m_fileHash;
 };

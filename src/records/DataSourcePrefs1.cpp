@@ -50,6 +50,7 @@ DataSourcePrefs1::DataSourcePrefs1(ProgramValues &program)
 
         const QByteArray file
             = CdbFormat::readFile(platform::toLocalPath(m_fileName), LoanBook::LargestFile());
+        m_fileHash = CdbFormat::contentsHash(file);
         CdbTable::LoadReport report(m_fileName);
         CdbFormat::forEachPrefsRecord(file, [&](const CdbFormat::RecordLine &values) {
             // A line without a key is no preference: it is left out (and logged), not made an empty record.
@@ -107,7 +108,8 @@ bool DataSourcePrefs1::SavePrefs(QString *error)
     values.resize(CdbFormat::PrefsValueCount);
     // Where DataPath is now: a reinstallation may have moved the data folder since the load.
     m_fileName = pathIn(m_program);
-    return CdbTable::save(
+    size_t hash = 0;
+    const bool saved = CdbTable::save(
         m_records, m_fileName, platform::toLocalPath(m_fileName), QStringLiteral("SSSSNNN"), QLatin1Char('N'),
         [&](QByteArray &out, Recordset &records) {
             for (int column = 0; column < CdbFormat::PrefsValueCount; ++column) {
@@ -121,7 +123,9 @@ bool DataSourcePrefs1::SavePrefs(QString *error)
             CdbFormat::appendPrefsLine(line, values);
             out += CdbFormat::encode(line);
         },
-        error);
+        error, &hash);
+    m_fileHash = saved ? std::optional(hash) : std::nullopt;
+    return saved;
 }
 
 QByteArray DataSourcePrefs1::markDuplicatePrefs(const QByteArray &file)

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 struct ProgramValues;
 
 // The preferences table: one record per preference, PrefsKey naming it and PrefsStr1 holding its value.
@@ -40,6 +42,9 @@ public:
     // Writes the preferences file whole, replacing it only by a complete write. Shows no message: returns
     // false with the reason appended to error.
     bool SavePrefs(QString *error = nullptr);
+    // The preferences file's CdbFormat::contentsHash as this table last read or wrote it; none after a
+    // failed write.
+    std::optional<size_t> fileHash() const { return m_fileHash; }
 
     // Marks as deleted every preference record line that repeats the key of the live line before it, so the
     // table never holds two live records with one key. path as the program names it. Reports nothing: a file
@@ -53,5 +58,6 @@ public:
 private:
     ProgramValues &m_program;
     QString m_fileName;
+    std::optional<size_t> m_fileHash;
     Recordset m_records;
 };

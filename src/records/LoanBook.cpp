@@ -149,17 +149,21 @@ void LoanBook::load()
     keepUnreadable(prefsFile());
     keepUnreadable(loanFile());
     DataSourcePrefs1::MarkDuplicatePrefs(prefsFile());
+    // Each file's stamp is taken before it is read: a change made while it is read shows as a newer file.
+    const platform::FileStamp prefsStamp = platform::fileStamp(prefsFile());
     auto prefs = std::make_unique<DataSourcePrefs1>(m_program);
     prefs->Records().setFilter(ListFilter);
     prefs->Records().setSort(QStringLiteral("PrefsKey ASC"));
 
     BuildFieldDefs(m_fieldDefs);
+    const platform::FileStamp loanStamp = platform::fileStamp(loanFile());
     auto loans = std::make_unique<DataSource1>(m_program, m_fieldDefs);
     loans->Records().setSort(QStringLiteral("Key ASC"));
     loans->Records().setFilter(ListFilter);
     m_prefs = std::move(prefs);
     m_loans = std::move(loans);
-    noteFilesOnDisk();
+    m_loanState = {loanStamp, *m_loans->fileHash()};
+    m_prefsState = {prefsStamp, *m_prefs->fileHash()};
     loadExtras();
 }
 
@@ -255,15 +259,18 @@ size_t contentsHash(const QString &path)
     QByteArray bytes;
     if (!platform::readRegularFile(platform::toLocalPath(path), LoanBook::LargestFile(), &bytes))
         return 0;
-    return qHash(bytes, 0);
+    return CdbFormat::contentsHash(bytes);
 }
 
 } // namespace
 
 void LoanBook::noteFilesOnDisk()
 {
-    m_loanState = {platform::fileStamp(loanFile()), contentsHash(loanFile())};
-    m_prefsState = {platform::fileStamp(prefsFile()), contentsHash(prefsFile())};
+    // The tables know the contents they last read or wrote; a file is read again only after a failed write.
+    const std::optional<size_t> loanHash = m_loans ? m_loans->fileHash() : std::nullopt;
+    const std::optional<size_t> prefsHash = m_prefs ? m_prefs->fileHash() : std::nullopt;
+    m_loanState = {platform::fileStamp(loanFile()), loanHash ? *loanHash : contentsHash(loanFile())};
+    m_prefsState = {platform::fileStamp(prefsFile()), prefsHash ? *prefsHash : contentsHash(prefsFile())};
 }
 
 bool LoanBook::replacedByProgram() const
