@@ -24,8 +24,6 @@ constexpr QLatin1String Comma(",");
 constexpr QLatin1String CommaQuote(",\"");
 constexpr QLatin1String QuoteComma("\",");
 constexpr QLatin1String QuoteCommaQuote("\",\"");
-constexpr QLatin1String EscapedLineBreak("\\n");
-constexpr QLatin1String CrLf("\r\n");
 // The same, ready to append without conversion.
 constexpr QStringView CommaText = u",";
 constexpr QStringView CommaQuoteText = u",\"";
@@ -148,16 +146,14 @@ constexpr std::array<bool, 128> SpecialAscii = [] {
         table[size_t(c)] = true;
     return table;
 }();
-template<bool Bare>
-inline bool isSpecial(char16_t c)
+template<bool Bare> inline bool isSpecial(char16_t c)
 {
     return c >= 0x80 || (Bare ? SpecialAscii[c] : c == u'"' || c == u'\r' || c == u'\n');
 }
 
 // The position of the first of those characters at or after from, or size when there is none. Most values
 // hold none: where the processor has SSE2, eight characters are looked at in one step.
-template<bool Bare>
-qsizetype nextSpecial(const char16_t *text, qsizetype from, qsizetype size)
+template<bool Bare> qsizetype nextSpecial(const char16_t *text, qsizetype from, qsizetype size)
 {
     qsizetype i = from;
 #if defined(__SSE2__) || defined(_M_X64)
@@ -299,7 +295,8 @@ bool copyBare(QStringView value, char *out)
 // search for the pair costs far more on a long note.
 bool holdsEscapedLineBreak(QStringView value)
 {
-    for (qsizetype i = value.indexOf(u'\\'); i >= 0 && i + 1 < value.size(); i = value.indexOf(u'\\', i + 1)) {
+    for (qsizetype i = value.indexOf(u'\\'); i >= 0 && i + 1 < value.size();
+         i = value.indexOf(u'\\', i + 1)) {
         if (value[i + 1] == u'n')
             return true;
     }
@@ -567,7 +564,15 @@ void splitLoanLine(QStringView line, int valueCount, int noteValue, RecordLine &
         if (i == noteValue && (own.isNull() ? value : QStringView(own)).contains(u'\\')) {
             if (own.isNull())
                 own = value.toString();
-            own.replace(EscapedLineBreak, CrLf);
+            // \n and CR LF are both two characters: the note's line breaks are put back in place.
+            QChar *text = own.data();
+            for (qsizetype at = own.indexOf(u'\\'); at >= 0 && at + 1 < own.size();
+                 at = own.indexOf(u'\\', at + 1)) {
+                if (text[at + 1] == u'n') {
+                    text[at] = u'\r';
+                    text[at + 1] = u'\n';
+                }
+            }
         }
         if (own.isNull())
             values.m_values[i] = value;

@@ -654,7 +654,8 @@ void Recordset::textViews(std::span<QStringView> out) const
     qint32 begin = 0;
     for (size_t column = 0; column < out.size(); ++column) {
         const qint32 end = row.ends[qsizetype(column)];
-        out[column] = m_fields[column].type == FieldType::Single ? QStringView() : text.sliced(begin, end - begin);
+        out[column]
+            = m_fields[column].type == FieldType::Single ? QStringView() : text.sliced(begin, end - begin);
         begin = end;
     }
 }

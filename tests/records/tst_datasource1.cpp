@@ -387,7 +387,8 @@ private slots:
         Recordset &records = loans->Records();
         const QString note = QString(500, QLatin1Char('n'));
         for (int i = 0; i < 800; ++i) {
-            addLoan(records, SyncStatus::StatusAdded, QStringLiteral("Extra %1").arg(i, 4, 10, QLatin1Char('0')));
+            addLoan(records, SyncStatus::StatusAdded,
+                    QStringLiteral("Extra %1").arg(i, 4, 10, QLatin1Char('0')));
             records.setValue(QStringLiteral("Note"), note);
             records.update();
         }
