@@ -59,8 +59,13 @@ double finite(double value, qint64 k)
 
 AmortBalances amortBalances(double prin, double pmt, double i, qint64 k)
 {
+    return amortBalancesAfter(Annuity::balance(prin, pmt, i, double(k - 1)), prin, pmt, i, k);
+}
+
+AmortBalances amortBalancesAfter(double begBal, double prin, double pmt, double i, qint64 k)
+{
     AmortBalances row;
-    row.begBal = Annuity::balance(prin, pmt, i, double(k - 1));
+    row.begBal = begBal;
     row.endBal = Annuity::balance(prin, pmt, i, double(k));
     row.interest = row.begBal * i;
     row.principal = pmt - row.interest;
@@ -77,8 +82,10 @@ AmortBalances amortBalances(double prin, double pmt, double i, qint64 k)
 std::optional<AmortPayoff> amortPayoff(const LoanTerms &terms)
 {
     const double N = std::nearbyint(terms.Length * terms.Pratio);
+    double begBal = Annuity::balance(terms.Prin, terms.Pmt, terms.PeriodRate, 0);
     for (qint64 k = 1; k < N && k <= Amort::MaxRows; ++k) {
-        const AmortBalances row = amortBalances(terms.Prin, terms.Pmt, terms.PeriodRate, k);
+        const AmortBalances row = amortBalancesAfter(begBal, terms.Prin, terms.Pmt, terms.PeriodRate, k);
+        begBal = row.endBal;
         if (!std::isfinite(row.begBal) || !std::isfinite(row.endBal))
             return std::nullopt;
         if (row.paidOff)
@@ -383,6 +390,7 @@ AmortOutcome runSchedule(const LoanTerms &terms, const LoanFields &fields, const
     qint64 segK0 = 0;
     double segTotInt = 0;
     double pay = terms.Pmt;
+    double begBal = Annuity::balance(segStart, pay, i, 0);
     for (qint64 k = 1; k <= N; ++k) {
         if (k > Amort::MaxRows)
             throw AppError(
@@ -394,10 +402,11 @@ AmortOutcome runSchedule(const LoanTerms &terms, const LoanFields &fields, const
         row.PayDay = date.day;
 
         // Balances by the closed formulas, from the start of the run.
-        AmortBalances amounts = amortBalances(segStart, pay, i, k - segK0);
+        AmortBalances amounts = amortBalancesAfter(begBal, segStart, pay, i, k - segK0);
         finite(amounts.begBal, k);
         finite(amounts.endBal, k);
         const double regularEnd = amounts.endBal;
+        begBal = regularEnd;
         double extra = 0;
         if (!amounts.paidOff) {
             extra = (extras.recurring > 0 && k >= extras.recurringFrom ? extras.recurring : 0)
@@ -437,6 +446,7 @@ AmortOutcome runSchedule(const LoanTerms &terms, const LoanFields &fields, const
             segTotInt = row.TotInt;
             if (extras.recast && double(k) < N)
                 pay = recastPayment(segStart, i, N - double(k), terms.Balloon);
+            begBal = Annuity::balance(segStart, pay, i, 0);
         }
     }
     outcome.payment = pay;

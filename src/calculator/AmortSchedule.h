@@ -172,6 +172,9 @@ struct AmortBalances
     bool paidOff = false;
 };
 AmortBalances amortBalances(double prin, double pmt, double i, qint64 k);
+// The same, given the balance before payment k (Annuity::balance after k - 1 payments, the end balance of
+// payment k - 1 before any payoff): walking the payments one by one, each balance is computed once.
+AmortBalances amortBalancesAfter(double begBal, double prin, double pmt, double i, qint64 k);
 
 // A payment larger than the loan needs pays it off before its length: payments is the number of payments
 // the schedule then has (the last one smaller) and interest what they pay in interest.
