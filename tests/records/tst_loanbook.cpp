@@ -312,6 +312,55 @@ private slots:
         }
     }
 
+    // The program's own writing is known by its contents whatever the file's size: the tables note what
+    // they wrote block by block and a later check reads the file whole. After a save, a file only touched
+    // or written again as it was is still the program's; a change in the last block is not.
+    void ownWritingIsKnownAtAnySize_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("written");
+        for (const int records : {1, 4000}) {
+            const QString size
+                = records == 1 ? QStringLiteral("one block: ") : QStringLiteral("many blocks: ");
+            QTest::newRow(qPrintable(size + "touched")) << records << "touch" << true;
+            QTest::newRow(qPrintable(size + "same contents again")) << records << "same" << true;
+            QTest::newRow(qPrintable(size + "last line changed")) << records << "last" << false;
+        }
+    }
+    void ownWritingIsKnownAtAnySize()
+    {
+        QFETCH(int, records);
+        QFETCH(QString, change);
+        QFETCH(bool, written);
+        QByteArray lines;
+        for (int i = 0; i < records; ++i) {
+            const QByteArray key = "scenario " + QByteArray::number(10000 + i);
+            lines += loanLine("0x00000011", "0x0000", key.constData(), key.constData());
+        }
+        auto book = open(lines);
+        QString error;
+        QVERIFY2(book->SaveDBs(&error), qPrintable(error));
+        const QString loans = m_program.DataPath + QStringLiteral("QuandrivolDB.cdb");
+        const QByteArray saved = fileBytes(loans);
+        QVERIFY(saved.size() > (records == 1 ? 0 : 4 * CdbFormat::ContentBlock));
+        QTest::qWait(5); // another time stamp than the save's
+        if (change == "touch") {
+            QFile file(loans);
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(
+                file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        } else if (change == "same") {
+            QVERIFY(writeBytes(loans, saved));
+        } else {
+            QByteArray changed = saved;
+            changed[changed.lastIndexOf("scenario") + 9] = '7';
+            QVERIFY(writeBytes(loans, changed));
+        }
+        QCOMPARE(book->filesReplaced(), !written);
+        QCOMPARE(book->SaveDBs(&error), written);
+    }
+
     // A damaged data file (no header, or more lines that are no records than records) is kept as
     // <name>.unreadable, unchanged, and the person told, before anything rewrites it; its records are
     // loaded all the same. Lines that are no records are never written back as records.
