@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 using namespace SyncStatus;
 
@@ -147,7 +148,7 @@ void LoanBook::load()
     if (m_recoveredRestore)
         m_notices << recovered;
     keepUnreadable(prefsFile());
-    keepUnreadable(loanFile());
+    const bool loansDamaged = keepUnreadable(loanFile());
     DataSourcePrefs1::MarkDuplicatePrefs(prefsFile());
     // Each file's stamp is taken before it is read: a change made while it is read shows as a newer file.
     const platform::FileStamp prefsStamp = platform::fileStamp(prefsFile());
@@ -165,6 +166,32 @@ void LoanBook::load()
     m_loanState = {loanStamp, *m_loans->fileHash()};
     m_prefsState = {prefsStamp, *m_prefs->fileHash()};
     loadExtras();
+    // A damaged loan file may have lost scenarios that still have extras: they are kept for them.
+    if (!loansDamaged)
+        dropExtrasOfGoneScenarios();
+}
+
+void LoanBook::dropExtrasOfGoneScenarios()
+{
+    if (m_extras.isEmpty())
+        return;
+    Recordset &table = loans();
+    QSet<QString> shown;
+    if (table.recordCount() > 0) {
+        const int keyColumn = table.fieldIndex(QStringLiteral("Key"));
+        for (table.moveFirst(); !table.eof(); table.moveNext())
+            shown.insert(table.textView(keyColumn).toString().toCaseFolded());
+        table.moveFirst();
+    }
+    for (auto it = m_extras.begin(); it != m_extras.end();) {
+        if (shown.contains(it.key().toCaseFolded())) {
+            ++it;
+        } else {
+            it = m_extras.erase(it);
+            // Written with the next change of the extras or the data files.
+            m_extrasChanged = true;
+        }
+    }
 }
 
 void LoanBook::loadExtras()
@@ -506,13 +533,13 @@ SaveOutcome LoanBook::saveRecord(const RecordEdit &edit)
     return outcome;
 }
 
-void LoanBook::keepUnreadable(const QString &fileName)
+bool LoanBook::keepUnreadable(const QString &fileName)
 {
     const QString path = platform::toLocalPath(fileName);
     // A file that is not there, no regular file or too long is the loader's to report.
     QByteArray bytes;
     if (!platform::readRegularFile(path, LargestFile(), &bytes))
-        return;
+        return false;
     const CdbFormat::FileShape shape = CdbFormat::shapeOf(bytes);
     QString damage;
     if (shape.hasText && !shape.hasHeader)
@@ -521,13 +548,14 @@ void LoanBook::keepUnreadable(const QString &fileName)
         damage = QStringLiteral("%1 of its %2 lines are not records")
                      .arg(QString::number(shape.others), QString::number(shape.others + shape.records));
     if (damage.isEmpty())
-        return;
+        return false;
     const QString copy = keepCopy(fileName);
     m_notices << QStringLiteral("The data file ") + fileName + QStringLiteral(" is damaged: ") + damage
             + QLatin1Char('.') + CrLf + CrLf + QStringLiteral("The file was kept as ") + copy
             + QStringLiteral(" before anything rewrites it. The records that could be read from it (%1) are "
                              "loaded; the lines that are not records are not written back.")
                   .arg(shape.records);
+    return true;
 }
 
 QString LoanBook::keepCopy(const QString &fileName)

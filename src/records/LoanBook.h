@@ -144,14 +144,18 @@ public:
 
 private:
     // Keeps a copy of a data file that is damaged (no header, or more lines that are no records than
-    // records) before anything rewrites it, with a notice; its records are loaded all the same.
-    void keepUnreadable(const QString &fileName);
+    // records) before anything rewrites it, with a notice; its records are loaded all the same. True when
+    // the file was damaged.
+    bool keepUnreadable(const QString &fileName);
     // Copies fileName beside itself as <fileName>.unreadable (or .unreadable.N, a name no earlier copy has)
     // and returns the copy's name; a failed copy throws, so that nothing rewrites the file uncopied.
     static QString keepCopy(const QString &fileName);
     // Notes the data files as the tables last saw them on disk.
     void noteFilesOnDisk();
     void loadExtras();
+    // Drops the extras of scenarios the loan table no longer shows (a synchronization removed or deleted
+    // them), so that a scenario later given such a key, by New or by the import, starts without them.
+    void dropExtrasOfGoneScenarios();
     bool writeExtras(QString *error);
 
     ProgramValues &m_program;

@@ -80,6 +80,21 @@ struct AmortSetup
             book->SetPref(key, QString(), value);
     }
 
+    // A scenario of that name saved to the data files (after setPrefs): the one whose extra payments the
+    // window shows.
+    void saveScenario(const QString &name)
+    {
+        RecordEdit edit;
+        edit.columns = {{QStringLiteral("REC_ID"), QStringLiteral("0x00000000")},
+                        {QStringLiteral("STATUS"), QStringLiteral("0x0008")},
+                        {QStringLiteral("Name"), name}};
+        edit.adding = true;
+        const SaveOutcome saved = book->saveRecord(edit);
+        if (!saved.refusal.isEmpty() || !book->SaveDBs())
+            qFatal("the scenario could not be saved");
+        scenarioKey = saved.key;
+    }
+
     // The "&Amortize..." button, with act run on the amortization window while it is open.
     void amortize(const std::function<void(frmAmort *)> &act, const frmAmort::OpenReport &openReport = {})
     {

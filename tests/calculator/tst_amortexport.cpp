@@ -238,7 +238,7 @@ private slots:
     void extrasFollowTheSchedule()
     {
         m_setup->setPrefs(QString());
-        m_setup->scenarioKey = QStringLiteral("house");
+        m_setup->saveScenario(QStringLiteral("House"));
         ExtraPayments extras;
         extras.recurring = 100;
         QVERIFY(m_setup->book->setExtras("house", extras));

@@ -191,7 +191,7 @@ private slots:
         AmortSetup setup;
         setup.typeLoan(ExampleLoan);
         setup.setPrefs(QString());
-        setup.scenarioKey = QStringLiteral("house");
+        setup.saveScenario(QStringLiteral("House"));
         setup.ui.expectMessage("Payment 400 is past the schedule, which ends with payment 360.",
                                "Quandrivol Zuza", MsgButtons::OK, MsgIcon::None);
         setup.ui.expectMessage("An extra payment cannot be negative.", "Quandrivol Zuza", MsgButtons::OK,

@@ -550,6 +550,62 @@ private slots:
         QVERIFY(book->extras(QStringLiteral("shed")).isEmpty());
     }
 
+    // A synchronization that removed a scenario, or marked it deleted, leaves its extras behind: they are
+    // dropped at the load (and from the file with the next write), so that a scenario given that key later,
+    // by New or by the import (which adds to the table directly), starts without them. A damaged loan file
+    // may have lost scenarios: then every extra is kept.
+    void extrasOfGoneScenariosAreDropped_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("synchronized file") << false;
+        QTest::newRow("damaged file") << true;
+    }
+    void extrasOfGoneScenariosAreDropped()
+    {
+        QFETCH(bool, damaged);
+        auto book = open(loanLine("0x00000011", "0x0000", "house", "House")
+                         + loanLine("0x00000012", "0x0000", "barn", "Barn")
+                         + loanLine("0x00000013", "0x0000", "shed", "Shed"));
+        ExtraPayments extras;
+        extras.recurring = 75;
+        for (const char *key : {"house", "barn", "shed"})
+            QVERIFY(book->setExtras(QString::fromLatin1(key), extras));
+
+        // What the synchronization leaves: the barn deleted on the handheld, the shed gone.
+        QByteArray lines = loanLine("0x00000011", "0x0000", "house", "House")
+            + loanLine("0x00000012", "0x0002", "barn", "Barn");
+        if (damaged) {
+            for (int i = 0; i < 5; ++i)
+                lines += "junk that is no record\r\n";
+        }
+        QVERIFY(writeBytes(m_program.DataPath + QStringLiteral("QuandrivolDB.cdb"), LoanHeader + lines));
+        book = std::make_unique<LoanBook>(m_program);
+        book->load();
+        QCOMPARE(book->loadNotices().size(), damaged ? 1 : 0);
+        QCOMPARE(book->extras(QStringLiteral("house")), extras);
+        for (const char *key : {"barn", "shed"})
+            QCOMPARE(book->extras(QString::fromLatin1(key)).isEmpty(), !damaged);
+
+        // A scenario added to the table as the import adds it.
+        Recordset &table = book->loans();
+        table.addNew();
+        table.setValue(QStringLiteral("REC_ID"), NewRecordId);
+        table.setValue(QStringLiteral("STATUS"), StatusAdded);
+        table.setValue(QStringLiteral("Key"), QStringLiteral("shed"));
+        table.setValue(QStringLiteral("Name"), QStringLiteral("Shed"));
+        table.update();
+        QVERIFY(book->SaveDBs());
+        const QByteArray file = fileBytes(m_program.DataPath + ScenarioExtras::FileName);
+        QVERIFY(file.contains("\"house\""));
+        QCOMPARE(file.contains("\"shed\""), damaged);
+        QCOMPARE(file.contains("\"barn\""), damaged);
+        if (!damaged) {
+            book = std::make_unique<LoanBook>(m_program);
+            book->load();
+            QVERIFY(book->extras(QStringLiteral("shed")).isEmpty());
+        }
+    }
+
     // A file that is not an extra payments file, or holds a value no extra can have, is kept beside itself
     // and told at start-up; the scenarios start without extras, and the next change writes the file anew.
     void unreadableExtrasFileIsKept_data()
