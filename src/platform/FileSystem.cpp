@@ -106,7 +106,9 @@ bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QS
     QByteArray read;
     read.reserve(qsizetype(qMin(file.size(), maxBytes) + 1));
     while (read.size() <= maxBytes) {
-        const QByteArray chunk = file.read(qMin<qint64>(1 << 20, maxBytes + 1 - read.size()));
+        // (maxBytes - size, not maxBytes + 1 - size: a limit of the largest qint64 must not overflow.)
+        const qint64 left = maxBytes - read.size();
+        const QByteArray chunk = file.read(left < (1 << 20) ? left + 1 : qint64(1 << 20));
         if (file.error() != QFileDevice::NoError)
             return refuse(QStringLiteral("cannot be read: ") + file.errorString());
         if (chunk.isEmpty())

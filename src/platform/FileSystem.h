@@ -46,7 +46,8 @@ constexpr int CSIDL_PROGRAM_FILES = 38; // program files (elsewhere the folder h
 QString GetSpecialFolder(int csidl);
 
 // Copies source over destination (unless failIfExists). The destination is replaced atomically, and a
-// read-only destination is refused with AccessDenied. The copy keeps the source's permissions, or with
+// read-only destination, or a source that is no regular file (a pipe, a device), is refused with
+// AccessDenied; a large file is copied a piece at a time. The copy keeps the source's permissions, or with
 // OwnerOnly is its owner's alone (read and write, and run where the source could be run). Returns a
 // FileResult code.
 int copyFile(const QString &source, const QString &destination, bool failIfExists = false,

@@ -100,12 +100,24 @@ int copyFile(const QString &source, const QString &destination, bool failIfExist
     }
     if (!dest.dir().exists())
         return FileResult::PathNotFound;
-    if (!in.open(QIODevice::ReadOnly))
+    // A pipe or a device is no file to copy: reading it may wait for ever or never end.
+    if (!QFileInfo(in.fileName()).isFile() || !in.open(QIODevice::ReadOnly))
         return FileResult::AccessDenied;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFile::NoError)
-        return FileResult::Failed;
-    if (!writeFileAtomically(dest.filePath(), bytes, nullptr, nullptr, access))
+    // A piece at a time, so that a large file is never held whole.
+    AtomicFileWriter out(dest.filePath(), access);
+    if (!out.open())
+        return FileResult::AccessDenied;
+    QByteArray piece(1024 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(piece.data(), piece.size());
+        if (n < 0)
+            return FileResult::Failed;
+        if (n == 0)
+            break;
+        if (!out.write(piece.constData(), n))
+            return FileResult::AccessDenied;
+    }
+    if (!out.commit())
         return FileResult::AccessDenied;
     if (access == FileAccess::Shared)
         QFile::setPermissions(dest.filePath(), in.permissions());

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include <limits>
+
 using platform::MsgButtons;
 using platform::MsgIcon;
 
@@ -276,14 +278,19 @@ bool installPalm(ProgramValues &program, const SetupEnvironment &environment)
     return true;
 }
 
-// The rest of the first line that starts with "UserPath: "; empty when none does.
-QString userPathFromLog(const QString &logPath)
+// The rest of the first line that starts with "UserPath: "; empty when none does. The log is read as the
+// data files are: a regular file within their limit (a pipe would hang the setup).
+QString userPathFromLog(const ProgramValues &program, const QString &logPath)
 {
-    QFile file(platform::toLocalPath(logPath));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString reason;
+    if (!platform::readRegularFile(platform::toLocalPath(logPath),
+                                   program.LargestFile > 0 ? program.LargestFile
+                                                           : std::numeric_limits<qint64>::max(),
+                                   &bytes, &reason))
         throw AppError(ErrorNumber::PathFileAccessError,
-                       QStringLiteral("Cannot read %1: %2").arg(logPath, file.errorString()));
-    const QString text = platform::AnsiCodec::decode(file.readAll());
+                       QStringLiteral("Cannot read %1: the file %2").arg(logPath, reason));
+    const QString text = platform::AnsiCodec::decode(bytes);
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
@@ -434,7 +441,7 @@ bool LocateHandheldDataPath(ProgramValues &program, const SetupEnvironment &envi
         QString userFolder;
         if (FileExists(logPath)) {
             WriteSetupLog(program, QStringLiteral("Found: ") + logPath);
-            userFolder = userPathFromLog(logPath);
+            userFolder = userPathFromLog(program, logPath);
         } else {
             WriteSetupLog(program, QStringLiteral("Unable to locate zelkcopy.log"));
         }

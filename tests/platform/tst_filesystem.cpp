@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -155,6 +157,22 @@ private slots:
         QCOMPARE(copyFile(source, target), FileResult::AccessDenied);
         QCOMPARE(copyFile(dir.filePath("missing"), dir.filePath("c")), FileResult::FileNotFound);
         QCOMPARE(copyFile(source, dir.filePath("nowhere/c")), FileResult::PathNotFound);
+        // Larger than a piece: the copy arrives whole.
+        QByteArray large;
+        for (int i = 0; i < 300000; ++i)
+            large += QByteArray::number(i) + ',';
+        touch(source, large);
+        QCOMPARE(copyFile(source, dir.filePath("large.cdb")), FileResult::Success);
+        QFile copied(dir.filePath("large.cdb"));
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), large);
+#ifdef Q_OS_UNIX
+        // A pipe nobody writes to would make the copy wait for ever.
+        const QString pipe = dir.filePath("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QCOMPARE(copyFile(pipe, dir.filePath("d")), FileResult::AccessDenied);
+        QVERIFY(!QFile::exists(dir.filePath("d")));
+#endif
     }
 
 #ifdef Q_OS_UNIX
@@ -256,6 +274,21 @@ private slots:
         QCOMPARE(platform::readRegularFile(path, 100, &bytes, &why), reason.isEmpty());
         QCOMPARE(why, reason);
         QCOMPARE(bytes, reason.isEmpty() ? QByteArray(100, 'x') : QByteArray("before"));
+    }
+
+    // Without a limit (the largest qint64, as a reader before the loan book sets the limit passes), a file
+    // of several pieces is read whole.
+    void readRegularFileWithoutLimit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("file");
+        QByteArray contents;
+        for (int i = 0; i < 400000; ++i)
+            contents += QByteArray::number(i) + ',';
+        touch(path, contents);
+        QByteArray bytes;
+        QVERIFY(platform::readRegularFile(path, std::numeric_limits<qint64>::max(), &bytes));
+        QCOMPARE(bytes, contents);
     }
 
     // A stored folder is absolute only as this system names folders.
