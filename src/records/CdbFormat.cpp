@@ -829,14 +829,29 @@ QByteArray readHeaderLines(const QString &path)
     QFile file(path);
     openForReading(file);
     QByteArray bytes;
-    bool headerEnded = false;
-    while (!headerEnded && !file.atEnd()) {
+    // The lines are walked as they arrive, each once: next is the start of the first line not yet known to
+    // be a header line, searched how far its line end has been looked for.
+    qsizetype next = 0;
+    qsizetype searched = 0;
+    while (!file.atEnd()) {
         bytes += file.read(64 * 1024);
         checkRead(file);
-        forEachLine(QByteArrayView(bytes), [&](QByteArrayView line) {
-            headerEnded = !line.startsWith('#');
-            return !headerEnded;
-        });
+        const bool all = file.atEnd();
+        while (next < bytes.size()) {
+            // A line that does not begin with "#" (an empty one too) ends the header.
+            if (bytes.at(next) != '#')
+                return bytes;
+            qsizetype end = searched;
+            while (end < bytes.size() && bytes.at(end) != '\n' && bytes.at(end) != '\r')
+                ++end;
+            searched = end;
+            // An unfinished line, or a CR that may be the first half of a CR LF, waits for more.
+            if (end == bytes.size() || (bytes.at(end) == '\r' && end + 1 == bytes.size() && !all))
+                break;
+            next = end
+                + (bytes.at(end) == '\r' && end + 1 < bytes.size() && bytes.at(end + 1) == '\n' ? 2 : 1);
+            searched = next;
+        }
     }
     return bytes;
 }

@@ -2,6 +2,8 @@
 #include "CdbFormat.h"
 #include "CdbHeader.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace CdbFormat;
@@ -319,6 +321,49 @@ private slots:
                  QStringLiteral("#CDBID: ZELK\r\n#MAJREV: 2\r\n#MINREV: 0\r\n#FLDCNT: 3\r\n#RECCNT: 2\r\n"
                                 "#SYNCMODE: MERGE\r\n#FLDNUM:1 TYPE:S SIZE:0\r\n#FLDNUM:2 TYPE:S SIZE:0\r\n"
                                 "#FLDNUM:3 TYPE:N SIZE:0"));
+    }
+
+    // The header is read a piece at a time until its first line that is no header line, whatever its line
+    // ends and wherever a piece ends (a CR LF parted between two pieces is one line end), and no further
+    // than the piece holding that line.
+    void headerLinesAreReadUpToTheFirstRecord_data()
+    {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<int>("headerBytes"); // about; the header lines fill it
+        QTest::addColumn<bool>("parted"); // a CR LF parted between the first two pieces
+        QTest::newRow("CR LF, short header") << QByteArray("\r\n") << 200 << false;
+        QTest::newRow("CR LF parted between two pieces") << QByteArray("\r\n") << 200000 << true;
+        QTest::newRow("LF, long header") << QByteArray("\n") << 200000 << false;
+        QTest::newRow("CR, long header") << QByteArray("\r") << 200000 << false;
+    }
+    void headerLinesAreReadUpToTheFirstRecord()
+    {
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(int, headerBytes);
+        QFETCH(bool, parted);
+        QByteArray header = "#CDBID: ZELK" + lineEnd;
+        if (parted) {
+            header += "#" + QByteArray(65535 - header.size() - 1, 'p') + lineEnd;
+            QVERIFY(header.at(65535) == '\r' && header.at(65536) == '\n');
+        }
+        // Lines of 100 bytes with their end; the last is cut so that the header is headerBytes long.
+        for (int i = 0; header.size() + 100 <= headerBytes; ++i)
+            header += "#" + QByteArray(99 - lineEnd.size(), char('a' + i % 26)) + lineEnd;
+        if (header.size() < headerBytes)
+            header += "#" + QByteArray(headerBytes - header.size() - 1 - lineEnd.size(), 'z') + lineEnd;
+        QCOMPARE(header.size(), headerBytes);
+        QByteArray records;
+        for (int i = 0; i < 20000; ++i)
+            records += "0x1,0x0000,\"k" + QByteArray::number(i) + "\"" + lineEnd;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("loan.cdb");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(header + records);
+        file.close();
+        const QByteArray read = readHeaderLines(path);
+        QVERIFY(read.startsWith(header + "0x1,"));
+        QVERIFY(read.size() <= header.size() + 64 * 1024);
     }
 };
 
