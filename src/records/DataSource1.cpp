@@ -17,7 +17,7 @@ QString DataSource1::pathIn(const ProgramValues &program)
     return program.DataPath + FileName;
 }
 
-DataSource1::DataSource1(ProgramValues &program, const FieldDefs &fieldDefs)
+DataSource1::DataSource1(ProgramValues &program, const FieldDefs &fieldDefs, const QByteArray *contents)
     : m_program(program)
     , m_fileName(pathIn(program))
 {
@@ -44,8 +44,9 @@ DataSource1::DataSource1(ProgramValues &program, const FieldDefs &fieldDefs)
         });
         m_records.open();
 
-        const QByteArray file
-            = CdbFormat::readFile(platform::toLocalPath(m_fileName), LoanBook::LargestFile());
+        const QByteArray file = contents
+            ? *contents
+            : CdbFormat::readFile(platform::toLocalPath(m_fileName), LoanBook::LargestFile());
         m_fileHash = CdbFormat::contentsHash(file);
         CdbTable::LoadReport report(m_fileName);
         CdbFormat::forEachLoanRecord(

@@ -25,8 +25,9 @@ public:
 
     // Builds the table from fieldDefs (BuildFieldDefs must have run) and loads DataPath + FileName. A failure
     // throws the ContextError to report ("loading data source 1", the file named in its detail): the caller
-    // then ends the program at once, without saving anything.
-    DataSource1(ProgramValues &program, const FieldDefs &fieldDefs);
+    // then ends the program at once, without saving anything. contents: the file as the caller has just
+    // read it (the loan book reads it once, for its checks and the table); null: read here.
+    DataSource1(ProgramValues &program, const FieldDefs &fieldDefs, const QByteArray *contents = nullptr);
 
     Recordset &Records() { return m_records; }
     // The loan file's full path as the program names it (DataPath + FileName).

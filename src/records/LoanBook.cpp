@@ -148,17 +148,21 @@ void LoanBook::load()
     if (m_recoveredRestore)
         m_notices << recovered;
     keepUnreadable(prefsFile());
-    const bool loansDamaged = keepUnreadable(loanFile());
-    DataSourcePrefs1::MarkDuplicatePrefs(prefsFile());
     // Each file's stamp is taken before it is read: a change made while it is read shows as a newer file.
+    // The loan file is read once, for the check and the table.
+    const platform::FileStamp loanStamp = platform::fileStamp(loanFile());
+    QByteArray loanBytes;
+    const bool loansDamaged = keepUnreadable(loanFile(), &loanBytes);
+    DataSourcePrefs1::MarkDuplicatePrefs(prefsFile());
     const platform::FileStamp prefsStamp = platform::fileStamp(prefsFile());
     auto prefs = std::make_unique<DataSourcePrefs1>(m_program);
     prefs->Records().setFilter(ListFilter);
     prefs->Records().setSort(QStringLiteral("PrefsKey ASC"));
 
     BuildFieldDefs(m_fieldDefs);
-    const platform::FileStamp loanStamp = platform::fileStamp(loanFile());
-    auto loans = std::make_unique<DataSource1>(m_program, m_fieldDefs);
+    auto loans
+        = std::make_unique<DataSource1>(m_program, m_fieldDefs, loanBytes.isNull() ? nullptr : &loanBytes);
+    loanBytes = QByteArray();
     loans->Records().setSort(QStringLiteral("Key ASC"));
     loans->Records().setFilter(ListFilter);
     m_prefs = std::move(prefs);
@@ -533,13 +537,15 @@ SaveOutcome LoanBook::saveRecord(const RecordEdit &edit)
     return outcome;
 }
 
-bool LoanBook::keepUnreadable(const QString &fileName)
+bool LoanBook::keepUnreadable(const QString &fileName, QByteArray *contents)
 {
     const QString path = platform::toLocalPath(fileName);
     // A file that is not there, no regular file or too long is the loader's to report.
     QByteArray bytes;
     if (!platform::readRegularFile(path, LargestFile(), &bytes))
         return false;
+    if (contents)
+        *contents = bytes;
     const CdbFormat::FileShape shape = CdbFormat::shapeOf(bytes);
     QString damage;
     if (shape.hasText && !shape.hasHeader)

@@ -145,8 +145,8 @@ public:
 private:
     // Keeps a copy of a data file that is damaged (no header, or more lines that are no records than
     // records) before anything rewrites it, with a notice; its records are loaded all the same. True when
-    // the file was damaged.
-    bool keepUnreadable(const QString &fileName);
+    // the file was damaged. contents: set to the file as read (left null when it could not be read).
+    bool keepUnreadable(const QString &fileName, QByteArray *contents = nullptr);
     // Copies fileName beside itself as <fileName>.unreadable (or .unreadable.N, a name no earlier copy has)
     // and returns the copy's name; a failed copy throws, so that nothing rewrites the file uncopied.
     static QString keepCopy(const QString &fileName);
