@@ -201,6 +201,7 @@ void LoanBook::dropExtrasOfGoneScenarios()
 void LoanBook::loadExtras()
 {
     m_extras.clear();
+    m_extrasOnDisk.clear();
     m_extrasChanged = false;
     const QString path = platform::toLocalPath(extrasFile());
     if (!QFileInfo::exists(path))
@@ -218,6 +219,7 @@ void LoanBook::loadExtras()
             return;
         }
     } else if (ScenarioExtras::fromBytes(bytes, m_extras, &problem)) {
+        m_extrasOnDisk = m_extras;
         return;
     }
     // Kept beside itself before a change of the extras rewrites it; the scenarios start without extras.
@@ -258,20 +260,22 @@ bool LoanBook::setExtras(const QString &key, const ExtraPayments &extras, QStrin
     else
         m_extras.insert(key, extras);
     m_extrasChanged = true;
-    return writeExtras(error);
+    return writeExtras(m_extras, error);
 }
 
-bool LoanBook::writeExtras(QString *error)
+bool LoanBook::writeExtras(const ScenarioExtras::ByKey &extras, QString *error)
 {
     QString reason;
-    if (!platform::writeFileAtomically(extrasFile(), ScenarioExtras::toBytes(m_extras), &reason, nullptr,
+    if (!platform::writeFileAtomically(extrasFile(), ScenarioExtras::toBytes(extras), &reason, nullptr,
                                        platform::FileAccess::OwnerOnly)) {
         if (error)
             *error = QStringLiteral("The extra payments file ") + extrasFile()
                 + QStringLiteral(" could not be written: ") + reason;
         return false;
     }
-    m_extrasChanged = false;
+    m_extrasOnDisk = extras;
+    if (extras == m_extras)
+        m_extrasChanged = false;
     return true;
 }
 
@@ -599,16 +603,30 @@ bool LoanBook::SaveDBs(QString *error)
 {
     if (refusedAsStale(*this, error))
         return false;
+    QString extrasReason;
+    if (m_extrasChanged) {
+        // Until the loan file is written, the extras file holds the old extras and the new ones together
+        // (a renamed scenario's under both keys), so that whichever keys the loan file on disk holds find
+        // their extras, should the program be killed or the write fail in between; the start-up drops
+        // those of scenarios it does not find.
+        ScenarioExtras::ByKey both = m_extrasOnDisk;
+        for (auto it = m_extras.cbegin(); it != m_extras.cend(); ++it)
+            both.insert(it.key(), it.value());
+        if (both != m_extrasOnDisk)
+            writeExtras(both, &extrasReason);
+    }
     bool saved = m_loans->SaveDBs(*m_prefs, error);
     // Even a half-done save is the program's own writing.
     noteFilesOnDisk();
-    if (m_extrasChanged) {
-        QString reason;
-        if (!writeExtras(&reason)) {
-            if (error)
-                *error += (error->isEmpty() ? QString() : CrLf) + reason;
-            saved = false;
-        }
+    // The extras alone once the loan file holds the keys they belong to.
+    if (m_extrasChanged && m_loans->fileHash()) {
+        extrasReason.clear();
+        writeExtras(m_extras, &extrasReason);
+    }
+    if (!extrasReason.isEmpty()) {
+        if (error)
+            *error += (error->isEmpty() ? QString() : CrLf) + extrasReason;
+        saved = false;
     }
     return saved;
 }

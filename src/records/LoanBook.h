@@ -156,7 +156,7 @@ private:
     // Drops the extras of scenarios the loan table no longer shows (a synchronization removed or deleted
     // them), so that a scenario later given such a key, by New or by the import, starts without them.
     void dropExtrasOfGoneScenarios();
-    bool writeExtras(QString *error);
+    bool writeExtras(const ScenarioExtras::ByKey &extras, QString *error);
 
     ProgramValues &m_program;
     QStringList m_notices;
@@ -174,5 +174,6 @@ private:
     std::unique_ptr<DataSourcePrefs1> m_prefs;
     std::unique_ptr<DataSource1> m_loans;
     ScenarioExtras::ByKey m_extras;
+    ScenarioExtras::ByKey m_extrasOnDisk; // what the extra payments file holds, as last read or written
     bool m_extrasChanged = false; // not yet written to the extra payments file
 };

@@ -550,6 +550,48 @@ private slots:
         QVERIFY(book->extras(QStringLiteral("shed")).isEmpty());
     }
 
+    // A rename whose loan file cannot be written (the disk is full) keeps the extras where the loan file on
+    // disk finds them: until the loan file is written, the extras file holds them under both keys.
+    void extrasSurviveARenameThatWasNotWritten()
+    {
+        QByteArray lines = loanLine("0x00000011", "0x0000", "house", "House");
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray key = "lot " + QByteArray::number(1000 + i);
+            lines += loanLine("0x00000012", "0x0000", key.constData(), key.constData());
+        }
+        auto book = open(lines);
+        ExtraPayments extras;
+        extras.recurring = 75;
+        QVERIFY(book->setExtras(QStringLiteral("house"), extras));
+        QVERIFY(book->saveRecord(edit(QStringLiteral("Cottage"), "House", "house", "0x00000011", "0x0000"))
+                    .refusal.isEmpty());
+        QString error;
+        bool saved = true;
+        {
+            // Room for the preferences and the extras, not for the loan file.
+            FileSizeLimit limit(4096);
+            if (!limit.isActive())
+                QSKIP("the file size limit cannot be set here");
+            saved = book->SaveDBs(&error);
+        }
+        QVERIFY(!saved);
+        QVERIFY2(error.contains(QStringLiteral("was not saved")), qPrintable(error));
+        const QString file = m_program.DataPath + ScenarioExtras::FileName;
+        QVERIFY(fileBytes(file).contains("\"house\""));
+        QVERIFY(fileBytes(file).contains("\"cottage\""));
+        auto again = std::make_unique<LoanBook>(m_program);
+        again->load();
+        QCOMPARE(again->extras(QStringLiteral("house")), extras);
+        QVERIFY(again->extras(QStringLiteral("cottage")).isEmpty());
+
+        // Written the next time: the extras under the new key alone.
+        QVERIFY2(book->SaveDBs(&error), qPrintable(error));
+        QVERIFY(!fileBytes(file).contains("\"house\""));
+        again = std::make_unique<LoanBook>(m_program);
+        again->load();
+        QCOMPARE(again->extras(QStringLiteral("cottage")), extras);
+    }
+
     // A synchronization that removed a scenario, or marked it deleted, leaves its extras behind: they are
     // dropped at the load (and from the file with the next write), so that a scenario given that key later,
     // by New or by the import (which adds to the table directly), starts without them. A damaged loan file
