@@ -8,6 +8,7 @@
 #include "AppError.h"
 #include "DetachedFields.h"
 #include "ErrorReport.h"
+#include "FormPosition.h"
 #include "LoanBook.h"
 #include "LoanInputs.h"
 #include "LoanSolvers.h"
@@ -16,6 +17,7 @@
 #include "frmExportAmort.h"
 #include "ui_frmAmort.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -105,6 +107,19 @@ frmAmort::frmAmort(LoanFields &fields, LoanTerms &terms, AmortRow &row, ProgramV
 }
 
 frmAmort::~frmAmort() = default;
+
+void frmAmort::showEvent(QShowEvent *event)
+{
+    if (!m_sized) {
+        // Only now, their layouts done, do the contents know their sizes. The scroll area asks for no more
+        // than a few dozen lines of text; the window asks for all its contents. The dialog then places
+        // itself by its new size.
+        m_sized = true;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        sizeWithinScreen(this, sizeHint() - ui->scrollAmort->sizeHint() + ui->amortContents->sizeHint());
+    }
+    QDialog::showEvent(event);
+}
 
 QComboBox *frmAmort::cboAmort(int index) const
 {

@@ -56,6 +56,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The first showing gives the window the size its contents ask for, within the screen: on a smaller
+    // screen its contents scroll, and the buttons stay in view below them.
+    void showEvent(QShowEvent *event) override;
     // An amount typed with every payment counts when the window closes, as when its field is left.
     void done(int result) override;
 
@@ -91,6 +94,7 @@ private:
     AmortTableModel *m_model;
     AmortChartView *m_chart;
     // Off while the window is being filled: the lists' handlers build only once it is ready to show.
+    bool m_sized = false; // the first showing gave the window its size
     bool m_listsReady = false;
     LoanBook *m_book = nullptr;
     std::optional<QString> m_scenarioKey;

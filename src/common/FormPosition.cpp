@@ -42,6 +42,35 @@ void SaveFormPosition(ProgramValues &program, QWidget *window)
     }
 }
 
+namespace {
+
+// The frame the window system adds: known once the window is on the screen; before, reckoned as the style
+// draws one, a title bar and a border.
+QMargins frameOf(const QWidget *window)
+{
+    const QRect place = window->geometry();
+    const QRect outer = window->frameGeometry();
+    if (window->isVisible() && outer != place)
+        return QMargins(place.left() - outer.left(), place.top() - outer.top(), outer.right() - place.right(),
+                        outer.bottom() - place.bottom());
+    const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+    return QMargins(border, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), border,
+                    border);
+}
+
+} // namespace
+
+void sizeWithinScreen(QWidget *window, QSize wanted)
+{
+    const QWidget *parent = window->parentWidget();
+    const QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect inside = screen->availableGeometry().marginsRemoved(frameOf(window));
+        wanted = wanted.boundedTo(inside.size());
+    }
+    window->resize(wanted.expandedTo(window->minimumSize()));
+}
+
 void fitOnScreen(QWidget *window)
 {
     const QRect place = window->geometry();
@@ -50,20 +79,7 @@ void fitOnScreen(QWidget *window)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect room = screen->availableGeometry();
-    // The frame the window system adds is known once the window was shown; before, it is reckoned as the
-    // style draws one: a title bar and a border.
-    QMargins frame;
-    if (window->isVisible()) {
-        const QRect outer = window->frameGeometry();
-        frame = QMargins(place.left() - outer.left(), place.top() - outer.top(),
-                         outer.right() - place.right(), outer.bottom() - place.bottom());
-    } else {
-        const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
-        frame = QMargins(border, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window),
-                         border, border);
-    }
-    const QRect inside = room.marginsRemoved(frame);
+    const QRect inside = screen->availableGeometry().marginsRemoved(frameOf(window));
     QRect fitted = place;
     fitted.setSize(place.size().boundedTo(inside.size()).expandedTo(window->minimumSize()));
     fitted.moveLeft(std::clamp(fitted.left(), inside.left(),

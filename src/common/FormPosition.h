@@ -2,6 +2,8 @@
 
 #include "ProgramValues.h"
 
+#include <QSize>
+
 class QWidget;
 
 // The main window's place between runs, kept in section "Form" of the settings file in twips
@@ -21,6 +23,11 @@ void RestoreFormPosition(ProgramValues &program, QWidget *window);
 // screen): a window larger than that area is made smaller to fit, frame included, and one reaching past an
 // edge is moved in.
 void fitOnScreen(QWidget *window);
+
+// Gives a window, before it appears, the size wanted, made smaller where the available area of the screen
+// it will open on (its parent's, else the main screen) cannot hold it with its frame. The place is left to
+// the window system (a dialog opens centred on its parent).
+void sizeWithinScreen(QWidget *window, QSize wanted);
 
 // Twips per pixel of the window's screen (15 at 96 dots per inch).
 double twipsPerPixel(const QWidget *window);

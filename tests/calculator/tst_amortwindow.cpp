@@ -11,11 +11,14 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineSeries>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <cmath>
@@ -304,6 +307,40 @@ private slots:
     }
 
     // A scenario not yet saved has no extras to keep them with: the part says so and takes nothing.
+    // The window opens as large as its contents ask, within the screen: on a smaller screen (the test
+    // screen is 800 by 600) it fits the screen, its contents scroll and its buttons stay in view.
+    void windowFitsTheScreen()
+    {
+        AmortSetup setup;
+        setup.typeLoan(ExampleLoan);
+        setup.setPrefs(QString());
+        bool checked = false;
+        setup.amortize([&](frmAmort *window) {
+            const QRect room = window->screen()->availableGeometry();
+            QVERIFY2(room.contains(window->geometry()),
+                     qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                    .arg(window->x())
+                                    .arg(window->y())
+                                    .arg(window->width())
+                                    .arg(window->height())));
+            for (const char *name : {"cmdOK", "cmdExport", "cmdPrint"}) {
+                auto *button = child<QPushButton>(window, name);
+                QVERIFY(button->isVisible());
+                QVERIFY(window->rect().contains(QRect(button->mapTo(window, QPoint()), button->size())));
+            }
+            auto *scroll = child<QScrollArea>(window, "scrollAmort");
+            const QSize contents = scroll->widget()->minimumSizeHint();
+            QCOMPARE(scroll->horizontalScrollBar()->isVisible(),
+                     contents.width() > scroll->viewport()->width());
+            if (room.width() < contents.width())
+                QVERIFY(scroll->horizontalScrollBar()->isVisible());
+            else
+                QCOMPARE(scroll->widget()->width(), scroll->viewport()->width());
+            checked = true;
+        });
+        QVERIFY(checked);
+    }
+
     void extraPaymentsNeedASavedScenario()
     {
         AmortSetup setup;
