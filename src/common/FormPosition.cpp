@@ -60,15 +60,18 @@ QMargins frameOf(const QWidget *window)
 
 } // namespace
 
-void sizeWithinScreen(QWidget *window, QSize wanted)
+QSize roomOnScreen(const QWidget *window)
 {
     const QWidget *parent = window->parentWidget();
     const QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect inside = screen->availableGeometry().marginsRemoved(frameOf(window));
-        wanted = wanted.boundedTo(inside.size());
-    }
-    window->resize(wanted.expandedTo(window->minimumSize()));
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return screen->availableGeometry().marginsRemoved(frameOf(window)).size();
+}
+
+void sizeWithinScreen(QWidget *window, QSize wanted)
+{
+    window->resize(wanted.boundedTo(roomOnScreen(window)).expandedTo(window->minimumSize()));
 }
 
 void fitOnScreen(QWidget *window)

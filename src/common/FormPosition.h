@@ -24,6 +24,10 @@ void RestoreFormPosition(ProgramValues &program, QWidget *window);
 // edge is moved in.
 void fitOnScreen(QWidget *window);
 
+// The room a window about to appear has on the screen it will open on (its parent's, else the main screen):
+// the screen's available area less the window's frame.
+QSize roomOnScreen(const QWidget *window);
+
 // Gives a window, before it appears, the size wanted, made smaller where the available area of the screen
 // it will open on (its parent's, else the main screen) cannot hold it with its frame. The place is left to
 // the window system (a dialog opens centred on its parent).

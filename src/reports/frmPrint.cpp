@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -100,7 +101,25 @@ frmPrint::frmPrint(ProgramValues &program, Builder build, QWidget *parent)
     ui->cmbZoomMode->setCurrentIndex(2); // "WholePage"
     DoDocument();
     ui->cmdPrint->setFocus();
+    fitToolbarOnScreen();
     fitOnScreen(this); // its designed size may be more than a small or magnified screen holds
+}
+
+void frmPrint::fitToolbarOnScreen()
+{
+    // The toolbar in one row is wider than some screens (about 1,050 pixels): there its commands go to a
+    // row of their own below the page buttons, and the window fits.
+    if (minimumSizeHint().width() <= roomOnScreen(this).width())
+        return;
+    auto *commands = new QHBoxLayout;
+    commands->setObjectName(QStringLiteral("toolbarCommands"));
+    commands->addStretch();
+    for (QWidget *command :
+         {ui->cmdPrint, ui->cmdPrinterSetup, ui->cmdPageSetup, ui->cmdSaveFile, ui->cmdCancel}) {
+        ui->toolbar->removeWidget(command);
+        commands->addWidget(command);
+    }
+    ui->mainLayout->insertLayout(1, commands);
 }
 
 frmPrint::~frmPrint() = default;

@@ -41,6 +41,8 @@ public:
     void DoDocument();
     // Brings the page scroller and the page label up to date with the document and the preview.
     void UpdateScroller();
+    // Puts the toolbar's commands in a row of their own where the screen is narrower than the toolbar.
+    void fitToolbarOnScreen();
 
     const reports::ReportDocument &document() const { return m_document; }
     // The printer the dialogs set up and "&Print" prints on.

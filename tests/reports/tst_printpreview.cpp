@@ -18,6 +18,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -234,6 +235,30 @@ private slots:
                                     .arg(needed)
                                     .arg(page->contentsRect().width())));
         }
+    }
+
+    // The toolbar in one row is wider than the test screen (800 by 600): its commands go to a row of their
+    // own below the page buttons, and the whole window, every command in it, fits the screen.
+    void toolbarFitsTheScreen()
+    {
+        m_window = std::make_unique<frmPrint>(m_program, [](ReportDocument &document) {
+            document.startDocument();
+            document.addText(QStringLiteral("page"));
+        });
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const QRect room = m_window->screen()->availableGeometry();
+        QVERIFY(room.contains(m_window->geometry()));
+        for (const char *name : {"cmdFirst", "cmdLast", "cmdPrint", "cmdSaveFile", "cmdCancel"}) {
+            auto *button = child<QPushButton>(name);
+            QVERIFY2(
+                m_window->rect().contains(QRect(button->mapTo(m_window.get(), QPoint()), button->size())),
+                name);
+        }
+        if (room.width() < 1000)
+            QVERIFY(child<QPushButton>("cmdCancel")->y() > child<QPushButton>("cmdFirst")->y());
+        // The commands keep the order the keyboard takes them in.
+        QCOMPARE(child<QPushButton>("cmdPrint")->nextInFocusChain(), child<QPushButton>("cmdPrinterSetup"));
     }
 
     // Printer Setup chooses a printer and prints nothing: its button is "OK", and printing to a PDF file is
