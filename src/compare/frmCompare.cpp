@@ -4,6 +4,7 @@
 #include "CompareChart.h"
 #include "CompareReport.h"
 #include "ErrorReport.h"
+#include "FormPosition.h"
 #include "ProgramValues.h"
 #include "UserServices.h"
 #include "frmPrint.h"
@@ -90,7 +91,7 @@ frmCompare::frmCompare(ProgramValues &program, std::vector<Scenario> scenarios, 
     for (int r = 0; r < m_table->rowCount(); ++r)
         height += m_table->rowHeight(r);
     m_table->setMinimumHeight(std::min(height, 240));
-    resize(std::max(width, 640), height + 420);
+    sizeWithinScreen(this, QSize(std::max(width, 640), height + 420));
 }
 
 frmCompare::~frmCompare() = default;

@@ -129,6 +129,29 @@ private slots:
         QCOMPARE(window.geometry(), designed);
     }
 
+    // A window about to open gets the size it asks for, made smaller where the screen's free area cannot
+    // hold it with its frame; its place is left alone (a dialog then centres itself).
+    void sizedWithinTheScreen_data()
+    {
+        QTest::addColumn<QSize>("extra"); // added to the free area's size
+        QTest::newRow("smaller than the screen") << QSize(-300, -200);
+        QTest::newRow("wider") << QSize(400, -200);
+        QTest::newRow("taller") << QSize(-300, 300);
+        QTest::newRow("larger both ways") << QSize(500, 400);
+    }
+    void sizedWithinTheScreen()
+    {
+        QFETCH(QSize, extra);
+        const QSize free = QGuiApplication::primaryScreen()->availableGeometry().size();
+        const QSize wanted = free + extra;
+        QWidget window;
+        sizeWithinScreen(&window, wanted);
+        const QSize room = roomOnScreen(&window);
+        QVERIFY(room.width() <= free.width() && room.height() < free.height()); // a frame is allowed for
+        QCOMPARE(window.size(), wanted.boundedTo(room));
+        QVERIFY(!window.testAttribute(Qt::WA_Moved));
+    }
+
     // Windows open inside the screen: a designed or stored size larger than the screen's free area is made
     // to fit (as at 200 % on a 1280 x 1024 screen), and a place on a monitor since removed comes back onto
     // the main screen, keeping its size where it fits.
