@@ -189,64 +189,33 @@ bool isBlank(QChar c)
     return c.isSpace();
 }
 
-// The characters that make a quoted loan value need care: a double quote, a line break, a backslash or a
-// character beyond ASCII. Only such a value can need an escape or be one the file cannot carry
+// Whether no character of a quoted loan value needs care: a double quote, a line break, a backslash or a
+// character beyond ASCII. Only a value that holds one can need an escape or be one the file cannot carry
 // (valueProblem), and ASCII is itself in every code page. Most values hold none.
-inline bool needsCare(char16_t c)
-{
-    return c >= 0x80 || c == u'"' || c == u'\r' || c == u'\n' || c == u'\\';
-}
-#if defined(__SSE2__) || defined(_M_X64)
-// needsCare for eight characters: a lane is not zero where its character needs care.
-inline __m128i careLanes(__m128i v)
-{
-    __m128i hit
-        = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')), _mm_cmpeq_epi16(v, _mm_set1_epi16('\\')));
-    hit = _mm_or_si128(
-        hit,
-        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\r')), _mm_cmpeq_epi16(v, _mm_set1_epi16('\n'))));
-    return _mm_or_si128(hit, _mm_and_si128(v, _mm_set1_epi16(short(0xFF80))));
-}
-#endif
-
-// Copies a quoted loan value to out as bytes when no character of it needs care. Returns false for a value
-// that holds one; out then holds a part of it, to be written over.
-bool copyPlain(QStringView value, char *out)
-{
-    const char16_t *text = value.utf16();
-    const qsizetype size = value.size();
-    qsizetype i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    for (; i + 8 <= size; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(careLanes(v), _mm_setzero_si128())) != 0xFFFF)
-            return false;
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(v, v));
-    }
-#endif
-    for (; i < size; ++i) {
-        if (needsCare(text[i]))
-            return false;
-        out[i] = char(text[i]);
-    }
-    return true;
-}
-
-// Whether no character of text needs care.
 bool isPlain(QStringView text)
 {
     const char16_t *chars = text.utf16();
     const qsizetype size = text.size();
     qsizetype i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i backslash = _mm_set1_epi16('\\');
+    const __m128i highBits = _mm_set1_epi16(short(0xFF80));
     __m128i any = _mm_setzero_si128();
-    for (; i + 8 <= size; i += 8)
-        any = _mm_or_si128(any, careLanes(_mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i))));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, backslash));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+        any = _mm_or_si128(any, _mm_or_si128(hit, _mm_and_si128(v, highBits)));
+    }
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF)
         return false;
 #endif
     for (; i < size; ++i) {
-        if (needsCare(chars[i]))
+        const char16_t c = chars[i];
+        if (c >= 0x80 || c == u'"' || c == u'\r' || c == u'\n' || c == u'\\')
             return false;
     }
     return true;
@@ -614,9 +583,11 @@ void appendLoanLine(QByteArray &out, std::span<const QStringView> values, int no
     for (int i = 0; i < count; ++i) {
         const QStringView value = values[i];
         const bool bare = i <= 1;
-        if (allPlain && !bare) {
-            p = narrow(value, p, togetherEnd);
-        } else if (bare ? !copyBare(value, p) : !copyPlain(value, p)) {
+        if (!bare && (allPlain || isPlain(value))) {
+            p = narrow(value, p, allPlain ? togetherEnd : value.utf16() + value.size());
+        } else if (bare && copyBare(value, p)) {
+            p += value.size();
+        } else {
             // The rare value with a quote, a line break or a character beyond ASCII: checked, escaped and
             // encoded on its own.
             const Slot slot = i == 0 ? Slot::RecordId
@@ -647,8 +618,6 @@ void appendLoanLine(QByteArray &out, std::span<const QStringView> values, int no
                 }
                 put(bytes.constData(), bytes.size());
             }
-        } else {
-            p += value.size();
         }
         if (i == 0)
             put(",", 1);
