@@ -65,6 +65,17 @@ private:
     std::unique_ptr<LoanBook> m_book;
 
     ReportSource source() { return ReportSource {*m_book, m_program, {}, {}, nullptr, QDate(2026, 12, 13)}; }
+    // The amortization report of amort, its pages' texts one after another.
+    QString amortizationPages(const AmortReportSource &amort)
+    {
+        m_program.PrintRange = 4;
+        m_program.PrintFormat = 4;
+        ReportDocument document;
+        ReportSource from = source();
+        from.amort = &amort;
+        DoDocument(document, from);
+        return pageTexts(document).join('\n');
+    }
 
 private slots:
     void init()
@@ -265,13 +276,7 @@ private slots:
         amort.CloseFees = "1500.00";
         amort.rows = {{"Pmt #", "M.YY ", "Prin ", "Int  ", "Tot Prin ", "Tot Int "},
                       {"1", "4.2011", "300.00", "640.00", "300.00", "640.00"}};
-        m_program.PrintRange = 4;
-        m_program.PrintFormat = 4;
-        ReportDocument document;
-        ReportSource from = source();
-        from.amort = &amort;
-        DoDocument(document, from);
-        const QString page = pageTexts(document).join('\n');
+        const QString page = amortizationPages(amort);
         QVERIFY(page.contains("Quandrivol Amortization Report"));
         QVERIFY(page.contains("Sales Price: 160000.00"));
         QVERIFY(page.contains("Fees: 1500.00"));
@@ -289,13 +294,7 @@ private slots:
         amort.rows = {{"Pmt #", "M.YY ", "Prin ", "Int  ", "Tot Prin ", "Tot Int "},
                       {"1", "4.2011", "400.00", "640.00", "400.00", "640.00"}};
         amort.extras = {{"Extra Each Payment", "100.00 from payment 1"}, {"Payoff", "9.2034 (283 payments)"}};
-        m_program.PrintRange = 4;
-        m_program.PrintFormat = 4;
-        ReportDocument document;
-        ReportSource from = source();
-        from.amort = &amort;
-        DoDocument(document, from);
-        const QString page = pageTexts(document).join('\n');
+        const QString page = amortizationPages(amort);
         const qsizetype fees = page.indexOf("Fees: 1500.00");
         const qsizetype block = page.indexOf("Extra Payments...");
         const qsizetype first = page.indexOf("Extra Each Payment: 100.00 from payment 1");
