@@ -57,11 +57,6 @@ double finite(double value, qint64 k)
 
 } // namespace
 
-AmortBalances amortBalances(double prin, double pmt, double i, qint64 k)
-{
-    return amortBalancesAfter(Annuity::balance(prin, pmt, i, double(k - 1)), prin, pmt, i, k);
-}
-
 AmortBalances amortBalancesAfter(double begBal, double prin, double pmt, double i, qint64 k)
 {
     AmortBalances row;

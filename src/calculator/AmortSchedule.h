@@ -171,9 +171,8 @@ struct AmortBalances
     double overshoot = 0;
     bool paidOff = false;
 };
-AmortBalances amortBalances(double prin, double pmt, double i, qint64 k);
-// The same, given the balance before payment k (Annuity::balance after k - 1 payments, the end balance of
-// payment k - 1 before any payoff): walking the payments one by one, each balance is computed once.
+// begBal: the balance before payment k (Annuity::balance after k - 1 payments, the end balance of payment
+// k - 1 before any payoff), so that walking the payments one by one computes each balance once.
 AmortBalances amortBalancesAfter(double begBal, double prin, double pmt, double i, qint64 k);
 
 // A payment larger than the loan needs pays it off before its length: payments is the number of payments
@@ -221,7 +220,7 @@ private:
 // Rebuilds grid from the loan: Prin, Pmt, PeriodRate, Length, Pratio and Balloon of terms (as the
 // amortization window's validators left them) and the calendar of AmortCalendar, with the scenario's extra
 // payments. Leaves the last row's values in row and what the schedule came to in grid.outcome(). Rows are
-// computed one by one with the closed annuity formulas (amortBalances); an extra payment starts them
+// computed one by one with the closed annuity formulas (amortBalancesAfter); an extra payment starts them
 // afresh from the balance it leaves (and, with extras.recast, with the payment that repays that balance in
 // the payments left, leaving the balloon). The extra goes to the principal after the payment; the schedule
 // ends with the payment that pays the loan off, which pays only what is left. A failure (an unreadable
