@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+
 namespace platform {
 class Registry;
 class UserServices;
@@ -36,6 +38,8 @@ struct ProgramValues
     bool PrintNewPage = false;
     // The most bytes a file read whole may hold (LoanBook::LargestFile); 0 until the loan book sets it.
     qint64 LargestFile = 0;
+    // LargestFile, or no limit before the loan book has set it.
+    qint64 readLimit() const { return LargestFile > 0 ? LargestFile : std::numeric_limits<qint64>::max(); }
     // Messages of failures that every read would meet again (an unreadable settings file): told once a run.
     QStringList FailuresTold;
     // How long the splash window stays at least while the program starts, in milliseconds.

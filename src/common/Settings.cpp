@@ -7,8 +7,6 @@
 
 #include <QFileInfo>
 
-#include <limits>
-
 namespace {
 
 // The buffer the settings are read with: one character of it holds the terminating NUL.
@@ -32,10 +30,7 @@ QString settingsFileProblem(const ProgramValues &program, const QString &path)
 {
     const QString local = platform::toLocalPath(path);
     QString reason;
-    if (!QFileInfo::exists(local)
-        || platform::mayReadWhole(
-            local, program.LargestFile > 0 ? program.LargestFile : std::numeric_limits<qint64>::max(),
-            &reason))
+    if (!QFileInfo::exists(local) || platform::mayReadWhole(local, program.readLimit(), &reason))
         return QString();
     return QStringLiteral("the file ") + reason;
 }

@@ -13,8 +13,6 @@
 #include <QFile>
 #include <QLocale>
 
-#include <limits>
-
 using platform::MsgButtons;
 using platform::MsgIcon;
 
@@ -284,10 +282,7 @@ QString userPathFromLog(const ProgramValues &program, const QString &logPath)
 {
     QByteArray bytes;
     QString reason;
-    if (!platform::readRegularFile(platform::toLocalPath(logPath),
-                                   program.LargestFile > 0 ? program.LargestFile
-                                                           : std::numeric_limits<qint64>::max(),
-                                   &bytes, &reason))
+    if (!platform::readRegularFile(platform::toLocalPath(logPath), program.readLimit(), &bytes, &reason))
         throw AppError(ErrorNumber::PathFileAccessError,
                        QStringLiteral("Cannot read %1: the file %2").arg(logPath, reason));
     const QString text = platform::AnsiCodec::decode(bytes);
