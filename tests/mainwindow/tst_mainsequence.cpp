@@ -212,10 +212,14 @@ private:
         QFile file(source);
         QVERIFY(file.open(QIODevice::WriteOnly));
         const int count = 1 + pick(2);
+        // Every other file as a Linux desktop writes it: LF line ends, UTF-8, a name beyond ASCII.
+        const bool linuxFile = pick(2) == 1;
         for (int i = 0; i < count; ++i) {
-            const QString name = m.newName();
+            const QString name = m.newName() + (linuxFile ? QStringLiteral(" \u00e9") : QString());
             const double price = 1000 + pick(900000);
-            file.write(QStringLiteral("%1,%2\r\n").arg(name).arg(price, 0, 'f', 0).toLatin1());
+            const QString line = QStringLiteral("%1,%2").arg(name).arg(price, 0, 'f', 0);
+            file.write(linuxFile ? (line + QLatin1Char('\n')).toUtf8()
+                                 : (line + QStringLiteral("\r\n")).toLatin1());
             m.committed.insert(name, price);
         }
         file.close();
